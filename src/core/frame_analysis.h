@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/mp3_file.h"
+#include "core/progress.h"
+
+namespace tarvolin::core {
+
+// Positions of every frame: element k (1..N) is the 1-based position of frame k's first byte;
+// element 0 is unused.
+using FrameIndex = std::vector<std::int64_t>;
+
+// Walks the audio region of a scanned file frame by frame and fills frameIndex. Returns N + 1.
+// Reports "Full MP3 Analysis - May take some time..." then "Complete"; throws Cancelled or
+// IoError.
+std::int64_t analyseFrames(const Mp3FileRecord& record, FrameIndex& frameIndex,
+                           Progress& progress);
+
+}  // namespace tarvolin::core

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace tarvolin::core {
+
+// Bit rates in kbit/s: five rows of 14 (V1 L1, V1 L2, V1 L3, V2/2.5 L1, V2/2.5 L2+L3).
+inline constexpr std::array<int, 70> bitRateTable = {
+    32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448,  //
+    32, 48, 56, 64,  80,  96,  112, 128, 160, 192, 224, 256, 320, 384,  //
+    32, 40, 48, 56,  64,  80,  96,  112, 128, 160, 192, 224, 256, 320,  //
+    32, 48, 56, 64,  80,  96,  112, 128, 144, 160, 176, 192, 224, 256,  //
+    8,  16, 24, 32,  40,  48,  56,  64,  80,  96,  112, 128, 144, 160};
+
+// Sampling rates in Hz: three for each of MPEG 1, 2 and 2.5.
+inline constexpr std::array<int, 9> sampleRateTable = {44100, 48000, 32000, 22050, 24000,
+                                                       16000, 11025, 12000, 8000};
+
+inline constexpr std::array<std::string_view, 4> versionNames = {
+    "MPEG Version 2.5", "reserved", "MPEG Version 2", "MPEG Version 1"};
+inline constexpr std::array<std::string_view, 4> layerNames = {"reserved", "Layer III", "Layer II",
+                                                               "Layer I"};
+inline constexpr std::array<std::string_view, 4> channelModeNames = {
+    "Stereo", "Joint Stereo (Stereo)", "Dual Channel (Stereo)", "Single Channel (Mono)"};
+inline constexpr std::array<std::string_view, 4> modeExtensionNames = {
+    "Intensity OFF MS OFF", "Intensity ON MS OFF", "Intensity OFF MS ON", "Intensity ON MS ON"};
+inline constexpr std::array<std::string_view, 4> emphasisNames = {"None", "50/15 ms", "reserved",
+                                                                  "CCIT J.17"};
+
+// The fields of a four-byte MPEG audio frame header, each as stored in the header.
+struct FrameHeader {
+    int versionIndex = 0;     // 0 = 2.5, 1 = reserved, 2 = 2, 3 = 1
+    int layerIndex = 0;       // 1 = III, 2 = II, 3 = I
+    int protectionBit = 0;    // 1 = no CRC
+    int bitRateIndex = 0;
+    int sampleRateIndex = 0;
+    int paddingBit = 0;
+    int privateBit = 0;
+    int channelMode = 0;      // 3 = single channel
+    int modeExtension = 0;
+    int copyrightBit = 0;
+    int originalBit = 0;
+    int emphasis = 0;
+};
+
+// Splits four bytes into header fields, without judging them.
+FrameHeader decodeHeader(const std::uint8_t* b);
+
+// The acceptance test: sync, version and layer not reserved, bit-rate index neither 0 nor 15,
+// sampling-rate index not 3, emphasis not 2. With allowFreeFormat a bit-rate index of 0 passes.
+bool isValidHeader(const std::uint8_t* b, bool allowFreeFormat = false);
+
+// Bit rate in kbit/s for a header's indices (bitRateIndex 1..14), 0 otherwise.
+int bitRateKbps(int versionIndex, int layerIndex, int bitRateIndex);
+// Sampling rate in Hz (sampleRateIndex 0..2), 0 otherwise.
+int sampleRateHz(int versionIndex, int sampleRateIndex);
+
+// Frame length in bytes. Layer I counts in 4-byte slots; 0 when the rates are unknown.
+int frameLength(int bitRateKbps, int sampleRateHz, int versionIndex, int layerIndex,
+                int paddingBit);
+int frameLength(const FrameHeader& h);
+
+// Length of a frame without padding, not rounded: the scan's frame-count estimate divides by it.
+double unpaddedFrameLength(int bitRateKbps, int sampleRateHz, int versionIndex, int layerIndex);
+
+// Bytes of Layer III side information after the header: 32, 17 or 9.
+int sideInfoSize(int versionIndex, int channelMode);
+
+}  // namespace tarvolin::core

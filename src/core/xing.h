@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+#include "core/mp3_file.h"
+#include "core/progress.h"
+
+namespace tarvolin::core {
+
+// A Xing header frame as written before the audio: counts and table still zero.
+struct XingFrame {
+    std::vector<std::uint8_t> bytes;          // the whole frame; empty for Layer I/II input
+    std::int64_t frameCountPosition = 0;      // 1-based file position of the frame-count field
+};
+
+// The Xing frame for output cut from input (the input's own version, sampling rate and mode).
+XingFrame buildXingFrame(const Mp3FileRecord& input);
+
+// Writes buildXingFrame(input) at the start of the file at path (created or overwritten) and
+// returns the frame-count position; 0 when the input takes no Xing frame. Throws IoError.
+std::int64_t writeXingFrame(const std::filesystem::path& path, const Mp3FileRecord& input);
+
+// Fills frame count, byte count and table of contents of the Xing frame at the start of the
+// file at path from the frames behind it. Reports "VBR Header Creation - May take some time..."
+// then "Complete"; throws Cancelled or IoError.
+void completeXingFrame(const std::filesystem::path& path, std::int64_t frameCountPosition,
+                       Progress& progress);
+
+}  // namespace tarvolin::core
