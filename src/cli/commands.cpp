@@ -1,0 +1,26 @@
+#include <algorithm>
+#include <array>
+
+#include "cli/cli.h"
+
+namespace tarvolin::cli {
+
+namespace {
+
+constexpr std::array<const Command*, 1> kCommands = {
+    &infoCommand,
+};
+
+}  // namespace
+
+std::span<const Command* const> commands() {
+    return kCommands;
+}
+
+const Command* findCommand(std::string_view name) {
+    const auto it = std::find_if(kCommands.begin(), kCommands.end(),
+                                 [&](const Command* c) { return c->name == name; });
+    return it == kCommands.end() ? nullptr : *it;
+}
+
+}  // namespace tarvolin::cli

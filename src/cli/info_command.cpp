@@ -1,0 +1,150 @@
+#include <algorithm>
+#include <array>
+#include <ostream>
+
+#include "cli/cli.h"
+#include "cli/file_info.h"
+#include "cli/text.h"
+#include "core/mp3_file.h"
+
+namespace tarvolin::cli {
+
+namespace {
+
+constexpr std::string_view kNotMpeg = "Not An MPEG File";
+
+constexpr std::array<Option, 1> kOptions = {{{"--json", "", false, false}}};
+
+// Wide enough for the longest caption, "Length of Song:", and a space.
+constexpr std::size_t kCaptionWidth = 17;
+
+void printRow(std::ostream& out, std::string_view caption, std::string_view value) {
+    out << caption;
+    if (!value.empty()) {
+        out << std::string(kCaptionWidth - std::min(caption.size(), kCaptionWidth - 1), ' ')
+            << printable(value);
+    }
+    out << '\n';
+}
+
+std::string stretchText(const ByteStretch& s, std::string_view where) {
+    return "bytes " + std::to_string(s.first) + "-" + std::to_string(s.last) + " (" +
+           std::to_string(s.size()) + (s.size() == 1 ? " byte) " : " bytes) ") + std::string(where);
+}
+
+std::string nonMpegDataText(const core::Mp3FileRecord& record) {
+    const auto leading = leadingData(record);
+    const auto trailing = trailingData(record);
+    if (!leading && !trailing) {
+        return "None";
+    }
+    std::string text = leading ? stretchText(*leading, "before the audio") : "";
+    if (trailing) {
+        text += (leading ? "; " : "") + stretchText(*trailing, "after the audio");
+    }
+    return text;
+}
+
+void printText(std::ostream& out, std::string_view file, const core::Mp3FileRecord& record) {
+    printRow(out, "File:", file);
+    for (const InfoRow& row : mpegInfoRows(record)) {
+        printRow(out, row.caption, row.value);
+    }
+    for (const InfoRow& row : tagRows(record)) {
+        printRow(out, row.caption, row.value);
+    }
+    printRow(out, "Non-Mpeg Data:", nonMpegDataText(record));
+}
+
+// Every field of the record under its own name, in the record's order.
+void printJson(std::ostream& out, std::string_view file, const core::Mp3FileRecord& r,
+               bool accepted, std::string_view error) {
+    JsonObject o;
+    o.addString("path", r.isOpen() ? r.path.string() : std::string(file));
+    o.addBool("accepted", accepted);
+    if (!error.empty()) {
+        o.addString("error", error);
+    }
+    o.addNumber("fileSize", r.fileSize);
+    o.addNumber("versionIndex", r.versionIndex);
+    o.addNumber("layerIndex", r.layerIndex);
+    o.addString("bitRateText", r.bitRateText);
+    o.addNumber("sampleRateIndex", r.sampleRateIndex);
+    o.addNumber("channelMode", r.channelMode);
+    o.addNumber("emphasis", r.emphasis);
+    o.addNumber("copyrightBit", r.copyrightBit);
+    o.addNumber("originalBit", r.originalBit);
+    o.addNumber("privateBit", r.privateBit);
+    o.addNumber("protectionBit", r.protectionBit);
+    o.addNumber("modeExtension", r.modeExtension);
+    o.addNumber("audioStart", r.audioStart);
+    o.addNumber("audioEnd", r.audioEnd);
+    o.addBool("hasId3v1", r.hasId3v1);
+    o.addBool("hasId3v2", r.hasId3v2);
+    o.addString("title", r.title);
+    o.addString("artist", r.artist);
+    o.addString("album", r.album);
+    o.addString("year", r.year);
+    o.addString("comment", r.comment);
+    o.addNumber("genreItem", r.genreItem);
+    o.addNumber("frameCount", r.frameCount);
+    o.addNumber("leadingDataStart", r.leadingDataStart);
+    o.addNumber("leadingDataEnd", r.leadingDataEnd);
+    o.addNumber("lastAudioByte", r.lastAudioByte);
+    o.addNumber("trailingDataEnd", r.trailingDataEnd);
+    out << o.text() << '\n';
+}
+
+int runInfo(const Args& args, Io& io) {
+    const ParsedArgs parsed = parseArgs(args, kOptions);
+    if (parsed.positionals().empty()) {
+        throw UsageError("no file given");
+    }
+    const bool json = parsed.has("--json");
+    int status = kExitOk;
+    bool first = true;
+    for (const std::string& file : parsed.positionals()) {
+        core::Mp3FileRecord record;
+        std::string error;
+        try {
+            if (!core::scanMp3File(file, record)) {
+                error = kNotMpeg;
+            }
+        } catch (const std::runtime_error& e) {  // IoError, or a path the system rejects
+            record = {};
+            error = e.what();
+        }
+        if (!error.empty()) {
+            io.err << kProgramName << ": " << printable(file) << ": " << error << '\n';
+            status = kExitFailure;
+        }
+        if (json) {
+            printJson(io.out, file, record, error.empty(), error);
+        } else if (error.empty()) {
+            io.out << (first ? "" : "\n");
+            printText(io.out, file, record);
+            first = false;
+        }
+    }
+    return status;
+}
+
+}  // namespace
+
+const Command infoCommand = {
+    "info",
+    "show what the program sees in MP3 files: header, frames, tag, non-MPEG data",
+    "Usage: tarvolin-cli info [--json] FILE...\n"
+    "Shows, for each FILE, the MPEG information (size, type, bit rate, sampling rate, frame\n"
+    "count, length, channel mode, emphasis, mode extension, copyright, original, private and\n"
+    "check-sum flags), the ID3v1 tag texts and genre, and where bytes that are not MPEG audio\n"
+    "lie. A file that is not MPEG audio is reported on stderr as \"Not An MPEG File\"; the\n"
+    "other files are still shown and the exit status is 1.\n"
+    "\n"
+    "Options:\n"
+    "  --json   print one JSON object per line and file, holding every field of the scan\n"
+    "           (1-based byte positions) and \"accepted\": whether the file is MPEG audio\n",
+    runInfo,
+};
+
+}  // namespace tarvolin::cli

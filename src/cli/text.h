@@ -1,0 +1,36 @@
+#pragma once
+
+// Turning bytes from files and file names into text that is safe to print or to put in JSON.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tarvolin::cli {
+
+// The text with every byte that does not belong to a well-formed UTF-8 sequence replaced by
+// U+FFFD. File names on Linux are bytes, not necessarily UTF-8.
+std::string validUtf8(std::string_view bytes);
+
+// A JSON string literal (quotes included) for the bytes, read as UTF-8 as validUtf8 does.
+std::string jsonQuoted(std::string_view bytes);
+
+// validUtf8, with control characters shown as '?', so that a tag cannot move the cursor or
+// change the colours of the terminal it is printed on.
+std::string printable(std::string_view bytes);
+
+// Collects the members of one JSON object, in the order added, and prints it on one line.
+class JsonObject {
+public:
+    void addString(std::string_view name, std::string_view value);
+    void addNumber(std::string_view name, std::int64_t value);
+    void addBool(std::string_view name, bool value);
+    std::string text() const { return "{" + members_ + "}"; }
+
+private:
+    void addRaw(std::string_view name, std::string_view json);
+
+    std::string members_;
+};
+
+}  // namespace tarvolin::cli
