@@ -1,0 +1,103 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "core/id3v1.h"
+#include "core/mp3_file.h"
+#include "core/progress.h"
+#include "edit/prompter.h"
+#include "edit/settings.h"
+
+// A job is everything a run needs, decided by a plan on the caller's thread. Runs take nothing
+// else, so a job can be handed to a worker thread as it is.
+namespace tarvolin::edit {
+
+// Frames startFrames + 1 to N - endFrames of input.
+struct TrimJob {
+    core::Mp3FileRecord input;
+    std::int64_t startFrames = 0;
+    std::int64_t endFrames = 0;
+    std::filesystem::path output;
+    std::optional<core::Id3v1Fields> tag;  // appended when set and not empty
+};
+
+// Sections of framesPerSection frames, one per output; the last runs to the end of the audio.
+struct SplitJob {
+    core::Mp3FileRecord input;
+    std::int64_t framesPerSection = 0;
+    std::vector<std::filesystem::path> outputs;  // one per section, in order
+    std::optional<core::Id3v1Fields> tag;
+};
+
+// The whole audio of every input, one after another.
+struct JoinJob {
+    std::vector<core::Mp3FileRecord> inputs;
+    std::filesystem::path output;
+    bool vbr = false;  // a Xing frame built from inputs[0] goes first
+    std::optional<core::Id3v1Fields> tag;
+};
+
+// Frames 1 to frames of input.
+struct PreviewJob {
+    core::Mp3FileRecord input;
+    std::int64_t frames = 0;
+    std::filesystem::path output;
+    std::optional<core::Id3v1Fields> tag;
+};
+
+// One file of the source directory and the name its outputs are based on.
+struct BatchItem {
+    std::filesystem::path source;
+    std::string outputName;  // the source's name, or "Tarvolin" + it when that name was taken
+};
+
+struct BatchJob {
+    BatchTool tool = BatchTool::split;
+    std::vector<BatchItem> items;  // *.mp3 of the source directory, sorted by name
+    std::filesystem::path outputDir;
+    std::filesystem::path joinFile;
+    std::int64_t splitFrames = 0;    // split: frames per section (> 0)
+    double previewMs = 0;            // preview: the length as typed, for the too-big test
+    std::int64_t previewFrames = 0;  // preview: frames kept
+    bool copySourceTags = false;     // split/preview: each output ends with its source's tag
+    std::optional<core::Id3v1Fields> joinTag;  // join: the tag panel's tag
+};
+
+using Job = std::variant<TrimJob, SplitJob, JoinJob, PreviewJob, BatchJob>;
+
+enum class Outcome {
+    done,       // everything asked for is written (see skipped)
+    refused,    // a check that needed the full analysis failed; refusal holds the message
+    cancelled,  // Progress::cancelled() said so
+    failed,     // an I/O error; error names the file and the system's reason
+};
+
+// An output (or for Batch a source file) left out, and why.
+struct Skipped {
+    std::filesystem::path path;
+    std::string reason;
+};
+
+struct RunResult {
+    Outcome outcome = Outcome::done;
+    std::optional<Message> refusal;
+    std::string error;
+    // The analysed count (frames + 1) of the open file, for its record's frameCount. Set once
+    // the analysis finished, even when the run then stopped.
+    std::optional<std::int64_t> frameCount;
+    std::vector<std::filesystem::path> written;  // outputs now in place, in order
+    std::vector<Skipped> skipped;
+};
+
+// Runs a job: full analysis, Xing frame, frame copies, Xing completion, tag. Each output is
+// written to a temporary file beside it and gets its name only when whole, never replacing a
+// file; a stopped run leaves no temporary file and no partial output. Reports through
+// progress, ends with the status "Ready". Safe on any thread; touches nothing but its files.
+RunResult runJob(const Job& job, core::Progress& progress);
+
+}  // namespace tarvolin::edit

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Lengths are typed in milliseconds and counted in frames at one fixed rate for every file.
+namespace tarvolin::edit {
+
+inline constexpr double kFramesPerSecond = 38.5;
+// Larger texts read as this: about 31,700 years, far beyond any file, and every frame count
+// derived from it still fits an int64.
+inline constexpr double kMaxMilliseconds = 1e15;
+
+// A milliseconds field's text as a number. Empty text reads as 0 and digits as their decimal
+// value. Pasted text reads as the number it starts with (leading blanks skipped, digits with an
+// optional fraction), so "12abc" is 12 and "abc", "-5" or "." are 0; values above
+// kMaxMilliseconds read as kMaxMilliseconds.
+double readMilliseconds(std::string_view text);
+
+// floor(ms / 1000 * 38.5): 10000 -> 385, 1000 -> 38, 26 -> 1, 25 -> 0.
+std::int64_t msToFrames(double ms);
+// floor(frames / 38.5 * 1000): 385 -> 10000, 1000 -> 25974.
+std::int64_t framesToMs(std::int64_t frames);
+
+// The "too big" test of Trim and Preview: the unrounded frames of ms reach frameCount.
+bool reachesFrameCount(double ms, std::int64_t frameCount);
+
+// Number of sections of framesPerSection frames (> 0): floor(frameCount / F + 1).
+std::int64_t splitTotal(std::int64_t frameCount, std::int64_t framesPerSection);
+
+// A number as a field shows it: plain decimal digits.
+std::string digitsText(std::int64_t value);
+
+// What a milliseconds field does when it loses the focus: the frames text for its frames field,
+// and for the Split panel the new total text (empty: the total keeps its text).
+struct LengthFieldTexts {
+    std::string framesText;
+    std::string totalText;
+};
+LengthFieldTexts lengthFieldLostFocus(std::string_view msText);
+LengthFieldTexts splitFieldLostFocus(std::string_view msText, std::int64_t frameCount);
+
+}  // namespace tarvolin::edit

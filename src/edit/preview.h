@@ -1,0 +1,19 @@
+#pragma once
+
+#include <optional>
+
+#include "core/mp3_file.h"
+#include "edit/job.h"
+#include "edit/prompter.h"
+#include "edit/settings.h"
+
+namespace tarvolin::edit {
+
+// Checks a preview of the open file and chooses its output, as planTrim does.
+std::optional<Job> planPreview(core::Mp3FileRecord open, const PreviewSettings& settings,
+                               const TagChoice& tag, TempOutputRequest& request,
+                               Prompter& prompter);
+
+RunResult runPreview(const PreviewJob& job, core::Progress& progress);
+
+}  // namespace tarvolin::edit

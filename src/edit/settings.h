@@ -1,0 +1,59 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/id3v1.h"
+#include "core/mp3_file.h"
+
+// What the window reads from its controls (or the command line from its arguments) for a save.
+// Milliseconds stay texts: each tool reads them itself at the moment of the save.
+namespace tarvolin::edit {
+
+// The tag panel: "Include ID3 Tag" and the fields a new tag is built from.
+struct TagChoice {
+    bool includeTag = true;
+    core::Id3v1Fields fields;
+};
+
+// The play commands' request: the next Trim or Preview writes to tempPlayPath without a dialog.
+// The plan clears saveToTempPath whatever it decides.
+struct TempOutputRequest {
+    bool saveToTempPath = false;
+    std::filesystem::path tempPlayPath;
+};
+
+struct TrimSettings {
+    std::string startMsText = "0";  // "Trim From The Start:"
+    std::string endMsText = "0";    // "Trim From The End:"
+};
+
+struct SplitSettings {
+    std::string sectionMsText = "0";  // "Section Length:"
+};
+
+struct JoinSettings {
+    std::vector<core::Mp3FileRecord> files;  // the join list's records, top to bottom
+};
+
+struct PreviewSettings {
+    std::string lengthMsText = "10000";  // "Length Of Preview:"
+};
+
+// The batch panel's tool list, by position.
+enum class BatchTool { split = 0, join = 1, preview = 2 };
+
+inline constexpr std::string_view kNothingChosen = "None";
+
+struct BatchSettings {
+    BatchTool tool = BatchTool::split;
+    std::string sourceDirText{kNothingChosen};
+    std::string outputDirText{kNothingChosen};
+    std::string joinFileText{kNothingChosen};
+    std::string splitMsText = "10000";
+    std::string previewMsText = "10000";
+    bool saveAllTags = false;  // "Save All ID3 Tag's"
+};
+
+}  // namespace tarvolin::edit

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "core/mp3_file.h"
+#include "edit/job.h"
+#include "edit/prompter.h"
+#include "edit/settings.h"
+
+namespace tarvolin::edit {
+
+struct SplitPlan {
+    // Texts for SplitTextFrames and SplitTextTotal, written back even when there is no job;
+    // an empty text leaves its field as it is.
+    std::string framesText;
+    std::string totalText;
+    std::optional<Job> job;
+};
+
+// Checks a split of the open file and asks one new name per section; a name already given to
+// an earlier section is refused like an existing file.
+SplitPlan planSplit(core::Mp3FileRecord open, const SplitSettings& settings, const TagChoice& tag,
+                    Prompter& prompter);
+
+// Writes every section that holds frames (a section past the analysed end is listed in
+// skipped); the sections appear together once all are whole.
+RunResult runSplit(const SplitJob& job, core::Progress& progress);
+
+}  // namespace tarvolin::edit
