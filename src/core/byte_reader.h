@@ -27,15 +27,23 @@ public:
     // window size. Used by the hot loops that probe four header bytes at a time.
     const std::uint8_t* bytesAt(std::int64_t pos, std::size_t n);
 
+    // First position in [from, to] holding value, or to + 1 when there is none. Lets the
+    // searches skip junk without looking at every byte one call at a time.
+    std::int64_t find(std::uint8_t value, std::int64_t from, std::int64_t to);
+    // Last position in [downTo, from] holding value, or downTo - 1 when there is none.
+    std::int64_t findLast(std::uint8_t value, std::int64_t from, std::int64_t downTo);
+
 private:
     void fill(std::int64_t pos, std::size_t n);
+    void readFile(std::int64_t pos, std::uint8_t* out, std::size_t n);
+    [[noreturn]] void fail(const char* what) const;
 
     std::filesystem::path path_;
     int fd_ = -1;
     std::int64_t size_ = 0;
     std::vector<std::uint8_t> window_;
     std::int64_t windowStart_ = 1;  // position of window_[0]
-    std::size_t windowLen_ = 0;     // valid bytes in window_
+    std::size_t windowLen_ = 0;     // positions window_ covers (zeros past the end included)
 };
 
 }  // namespace tarvolin::core

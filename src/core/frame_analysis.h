@@ -15,7 +15,6 @@ using FrameIndex = std::vector<std::int64_t>;
 // Walks the audio region of a scanned file frame by frame and fills frameIndex. Returns N + 1.
 // Reports "Full MP3 Analysis - May take some time..." then "Complete"; throws Cancelled or
 // IoError.
-std::int64_t analyseFrames(const Mp3FileRecord& record, FrameIndex& frameIndex,
-                           Progress& progress);
+std::int64_t analyseFrames(const Mp3FileRecord& record, FrameIndex& frameIndex, Progress& progress);
 
 }  // namespace tarvolin::core

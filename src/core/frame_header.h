@@ -32,14 +32,14 @@ inline constexpr std::array<std::string_view, 4> emphasisNames = {"None", "50/15
 
 // The fields of a four-byte MPEG audio frame header, each as stored in the header.
 struct FrameHeader {
-    int versionIndex = 0;     // 0 = 2.5, 1 = reserved, 2 = 2, 3 = 1
-    int layerIndex = 0;       // 1 = III, 2 = II, 3 = I
-    int protectionBit = 0;    // 1 = no CRC
+    int versionIndex = 0;   // 0 = 2.5, 1 = reserved, 2 = 2, 3 = 1
+    int layerIndex = 0;     // 1 = III, 2 = II, 3 = I
+    int protectionBit = 0;  // 1 = no CRC
     int bitRateIndex = 0;
     int sampleRateIndex = 0;
     int paddingBit = 0;
     int privateBit = 0;
-    int channelMode = 0;      // 3 = single channel
+    int channelMode = 0;  // 3 = single channel
     int modeExtension = 0;
     int copyrightBit = 0;
     int originalBit = 0;

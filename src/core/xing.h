@@ -11,8 +11,8 @@ namespace tarvolin::core {
 
 // A Xing header frame as written before the audio: counts and table still zero.
 struct XingFrame {
-    std::vector<std::uint8_t> bytes;          // the whole frame; empty for Layer I/II input
-    std::int64_t frameCountPosition = 0;      // 1-based file position of the frame-count field
+    std::vector<std::uint8_t> bytes;      // the whole frame; empty for Layer I/II input
+    std::int64_t frameCountPosition = 0;  // 1-based file position of the frame-count field
 };
 
 // The Xing frame for output cut from input (the input's own version, sampling rate and mode).
@@ -23,8 +23,10 @@ XingFrame buildXingFrame(const Mp3FileRecord& input);
 std::int64_t writeXingFrame(const std::filesystem::path& path, const Mp3FileRecord& input);
 
 // Fills frame count, byte count and table of contents of the Xing frame at the start of the
-// file at path from the frames behind it. Reports "VBR Header Creation - May take some time..."
-// then "Complete"; throws Cancelled or IoError.
+// file at path from the frames behind it (the frame's own header gives its length). Does
+// nothing for a frameCountPosition of 0 (no Xing frame was written). Reports "VBR Header
+// Creation - May take some time..." then "Complete"; throws Cancelled, or IoError also when
+// the file does not start with a frame header.
 void completeXingFrame(const std::filesystem::path& path, std::int64_t frameCountPosition,
                        Progress& progress);
 

@@ -1,0 +1,138 @@
+#include "core/byte_reader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+#include "core/progress.h"
+
+namespace tarvolin::core {
+
+static_assert(sizeof(off_t) >= 8, "files over 4 GiB need 64-bit file offsets");
+
+ByteReader::ByteReader(const std::filesystem::path& path, std::size_t windowSize)
+    : path_(path), window_(std::max<std::size_t>(windowSize, 16)) {
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) {
+        fail("cannot open");
+    }
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) {
+        const int saved = errno;
+        ::close(fd_);
+        errno = saved;
+        fail("cannot read");
+    }
+    size_ = st.st_size;
+}
+
+ByteReader::~ByteReader() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+}
+
+void ByteReader::fail(const char* what) const {
+    throw IoError(std::string(what) + " " + path_.string() + ": " + std::strerror(errno));
+}
+
+std::uint8_t ByteReader::byteAt(std::int64_t pos) {
+    return *bytesAt(pos, 1);
+}
+
+const std::uint8_t* ByteReader::bytesAt(std::int64_t pos, std::size_t n) {
+    if (n > window_.size()) {
+        throw std::length_error("ByteReader::bytesAt: more bytes than the window holds");
+    }
+    const auto offset = pos - windowStart_;
+    if (offset < 0 || static_cast<std::size_t>(offset) + n > windowLen_) {
+        fill(pos, n);
+    }
+    return window_.data() + (pos - windowStart_);
+}
+
+void ByteReader::read(std::int64_t pos, std::uint8_t* out, std::size_t n) {
+    if (n <= window_.size()) {
+        std::memcpy(out, bytesAt(pos, n), n);
+    } else {
+        readFile(pos, out, n);
+    }
+}
+
+// Moving backwards (the end search does) the window is placed to end at the bytes asked for,
+// otherwise to start at them, so that either direction costs one read per window.
+void ByteReader::fill(std::int64_t pos, std::size_t n) {
+    const auto cap = static_cast<std::int64_t>(window_.size());
+    std::int64_t start = pos;
+    if (windowLen_ > 0 && pos < windowStart_) {
+        start = std::max(pos + static_cast<std::int64_t>(n) - cap, std::min<std::int64_t>(pos, 1));
+    }
+    readFile(start, window_.data(), window_.size());
+    windowStart_ = start;
+    windowLen_ = window_.size();
+}
+
+// Reads n bytes at pos straight from the file; positions outside it read as 0.
+void ByteReader::readFile(std::int64_t pos, std::uint8_t* out, std::size_t n) {
+    const std::int64_t end = pos + static_cast<std::int64_t>(n);  // one past the last position
+    const std::int64_t first = std::max<std::int64_t>(pos, 1);
+    const std::int64_t last = std::min(end - 1, size_);
+    if (first > last) {
+        std::memset(out, 0, n);
+        return;
+    }
+    std::memset(out, 0, static_cast<std::size_t>(first - pos));
+    std::uint8_t* dst = out + (first - pos);
+    auto remaining = static_cast<std::size_t>(last - first + 1);
+    off_t offset = first - 1;
+    while (remaining > 0) {
+        const ssize_t got = ::pread(fd_, dst, remaining, offset);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            fail("cannot read");
+        }
+        if (got == 0) {
+            break;  // the file shrank under us: the rest reads as 0
+        }
+        dst += got;
+        offset += got;
+        remaining -= static_cast<std::size_t>(got);
+    }
+    std::memset(dst, 0, static_cast<std::size_t>(out + n - dst));
+}
+
+std::int64_t ByteReader::find(std::uint8_t value, std::int64_t from, std::int64_t to) {
+    const auto chunk = static_cast<std::int64_t>(window_.size() / 2);
+    for (std::int64_t pos = from; pos <= to; pos += chunk) {
+        const auto n = static_cast<std::size_t>(std::min(chunk, to - pos + 1));
+        const auto* p = bytesAt(pos, n);
+        if (const void* hit = std::memchr(p, value, n)) {
+            return pos + (static_cast<const std::uint8_t*>(hit) - p);
+        }
+    }
+    return to + 1;
+}
+
+std::int64_t ByteReader::findLast(std::uint8_t value, std::int64_t from, std::int64_t downTo) {
+    const auto chunk = static_cast<std::int64_t>(window_.size() / 2);
+    for (std::int64_t end = from; end >= downTo; end -= chunk) {
+        const std::int64_t begin = std::max(downTo, end - chunk + 1);
+        const auto* p = bytesAt(begin, static_cast<std::size_t>(end - begin + 1));
+        for (std::int64_t pos = end; pos >= begin; --pos) {
+            if (p[pos - begin] == value) {
+                return pos;
+            }
+        }
+    }
+    return downTo - 1;
+}
+
+}  // namespace tarvolin::core

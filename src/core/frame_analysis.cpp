@@ -1,0 +1,64 @@
+#include "core/frame_analysis.h"
+
+#include <algorithm>
+
+#include "core/byte_reader.h"
+#include "core/frame_header.h"
+
+namespace tarvolin::core {
+
+namespace {
+
+constexpr std::uint8_t kSync = 0xFF;
+// Steps (frames or junk stretches) between two looks at the progress bar and Cancel button.
+constexpr int kStepsPerReport = 4096;
+
+}  // namespace
+
+std::int64_t analyseFrames(const Mp3FileRecord& record, FrameIndex& frameIndex,
+                           Progress& progress) {
+    progress.status("Full MP3 Analysis - May take some time...");
+    ByteReader reader(record.path);
+    const std::int64_t start = record.audioStart;
+    const std::int64_t end = record.audioEnd;
+
+    frameIndex.assign(1, 0);
+    if (end >= start) {
+        // Enough room for a constant-bit-rate file of the first frame's length, so the walk of
+        // a long file rarely moves the index around.
+        const std::uint8_t* b = reader.bytesAt(start, 4);
+        const int firstLength = isValidHeader(b) ? frameLength(decodeHeader(b)) : 0;
+        if (firstLength > 0) {
+            frameIndex.reserve(static_cast<std::size_t>((end - start + 1) / firstLength + 2));
+        }
+    }
+
+    int steps = 0;
+    std::int64_t pos = start;
+    while (pos <= end) {
+        if (++steps == kStepsPerReport) {
+            steps = 0;
+            progress.fraction(pos - start, end - start + 1);
+            if (progress.cancelled()) {
+                throw Cancelled();
+            }
+        }
+        const std::uint8_t* b = reader.bytesAt(pos, 4);
+        if (!isValidHeader(b)) {
+            // Junk: no header can start before the next sync byte.
+            pos = reader.find(kSync, pos + 1, end);
+            continue;
+        }
+        frameIndex.push_back(pos);
+        pos += frameLength(decodeHeader(b));
+        if (pos - 1 == end) {
+            break;
+        }
+    }
+    const std::int64_t total = end >= start ? end - start + 1 : 0;
+    progress.fraction(total, total);
+    progress.status("Complete");
+    return static_cast<std::int64_t>(frameIndex.size());
+}
+
+}  // namespace tarvolin::core

@@ -1,0 +1,167 @@
+#include "core/xing.h"
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "core/byte_reader.h"
+#include "core/file_writer.h"
+#include "core/frame_header.h"
+
+namespace tarvolin::core {
+
+namespace {
+
+constexpr int kLayerIII = 1;
+// The frame must hold the header, the side information and the 120 bytes of the Xing fields.
+constexpr int kMinXingFrame = 156;
+constexpr int kTocEntries = 100;
+constexpr std::uint32_t kFlagsAllPresent = 15;
+constexpr std::uint32_t kQuality = 50;
+constexpr int kStepsPerReport = 4096;
+
+void putBigEndian(std::uint8_t* at, std::uint32_t value) {
+    at[0] = static_cast<std::uint8_t>(value >> 24);
+    at[1] = static_cast<std::uint8_t>(value >> 16);
+    at[2] = static_cast<std::uint8_t>(value >> 8);
+    at[3] = static_cast<std::uint8_t>(value);
+}
+
+// The smallest Layer III bit-rate index whose frame, at the input's own version and sampling
+// rate, has room for the Xing fields; the header then tells players the truth about the frame.
+int xingBitRateIndex(int versionIndex, int sampleRateIndex) {
+    const int hz = sampleRateHz(versionIndex, sampleRateIndex);
+    for (int index = 1; index <= 14; ++index) {
+        const int kbps = bitRateKbps(versionIndex, kLayerIII, index);
+        if (frameLength(kbps, hz, versionIndex, kLayerIII, 0) >= kMinXingFrame) {
+            return index;
+        }
+    }
+    return 0;
+}
+
+// Frame positions found behind the Xing frame; element 0 is 0 so that table entry 0 is 0.
+std::vector<std::int64_t> scanFramePositions(ByteReader& reader, std::int64_t from,
+                                             Progress& progress) {
+    std::vector<std::int64_t> positions{0};
+    const std::int64_t size = reader.size();
+    int steps = 0;
+    std::int64_t pos = from;
+    while (pos + 3 <= size) {
+        if (++steps == kStepsPerReport) {
+            steps = 0;
+            progress.fraction(pos, size);
+            if (progress.cancelled()) {
+                throw Cancelled();
+            }
+        }
+        const std::uint8_t* b = reader.bytesAt(pos, 4);
+        if (!isValidHeader(b)) {
+            pos = reader.find(0xFF, pos + 1, size);
+            continue;
+        }
+        positions.push_back(pos);
+        pos += frameLength(decodeHeader(b));  // a frame running past the end still counts
+    }
+    return positions;
+}
+
+// Entry i points at the frame that lies i % of the way through the stream, as a share of
+// 256 of the file. Positions beyond the last frame found count as the file's end, so a short
+// stream still gets a table that never decreases.
+std::array<std::uint8_t, kTocEntries> tableOfContents(const std::vector<std::int64_t>& positions,
+                                                      std::int64_t fileLength) {
+    const auto frames = static_cast<std::int64_t>(positions.size());  // n + 1
+    const auto at = [&](std::int64_t k) {
+        return static_cast<double>(k < frames ? positions[static_cast<std::size_t>(k)]
+                                              : fileLength);
+    };
+    std::array<std::uint8_t, kTocEntries> toc{};
+    for (int i = 0; i < kTocEntries; ++i) {
+        const double x = (i / 100.0) * static_cast<double>(frames);
+        const auto k = static_cast<std::int64_t>(std::floor(x));
+        const double q = std::nearbyint(at(k) + (at(k + 1) - at(k)) * (x - static_cast<double>(k)));
+        const double entry = std::nearbyint(q / static_cast<double>(fileLength) * 256.0);
+        toc[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(std::min(entry, 255.0));
+    }
+    return toc;
+}
+
+}  // namespace
+
+XingFrame buildXingFrame(const Mp3FileRecord& input) {
+    XingFrame xing;
+    if (input.layerIndex != kLayerIII) {
+        return xing;
+    }
+    const int bitRateIndex = xingBitRateIndex(input.versionIndex, input.sampleRateIndex);
+    const int length = frameLength(bitRateKbps(input.versionIndex, kLayerIII, bitRateIndex),
+                                   sampleRateHz(input.versionIndex, input.sampleRateIndex),
+                                   input.versionIndex, kLayerIII, 0);
+    if (length < kMinXingFrame) {
+        return xing;  // not a version and rate that Layer III knows
+    }
+    const auto side = static_cast<std::size_t>(sideInfoSize(input.versionIndex, input.channelMode));
+    auto& b = xing.bytes;
+    b.assign(static_cast<std::size_t>(length), 0);
+    b[0] = 0xFF;
+    b[1] = static_cast<std::uint8_t>(0xE0 + input.versionIndex * 8 + kLayerIII * 2 + 1);
+    b[2] = static_cast<std::uint8_t>(bitRateIndex * 16 + input.sampleRateIndex * 4);
+    b[3] = static_cast<std::uint8_t>(input.channelMode * 64 + input.modeExtension * 16 +
+                                     (input.copyrightBit ? 8 : 0) + (input.originalBit ? 4 : 0) +
+                                     input.emphasis);
+    std::memcpy(&b[4 + side], "Xing", 4);
+    putBigEndian(&b[8 + side], kFlagsAllPresent);
+    putBigEndian(&b[120 + side], kQuality);
+    xing.frameCountPosition = 13 + static_cast<std::int64_t>(side);
+    return xing;
+}
+
+std::int64_t writeXingFrame(const std::filesystem::path& path, const Mp3FileRecord& input) {
+    const XingFrame xing = buildXingFrame(input);
+    if (xing.bytes.empty()) {
+        return 0;
+    }
+    FileWriter out(path, FileWriter::Mode::Replace);
+    out.write(xing.bytes.data(), xing.bytes.size());
+    out.close();
+    return xing.frameCountPosition;
+}
+
+void completeXingFrame(const std::filesystem::path& path, std::int64_t frameCountPosition,
+                       Progress& progress) {
+    if (frameCountPosition <= 0) {
+        return;  // the output has no Xing frame
+    }
+    progress.status("VBR Header Creation - May take some time...");
+    std::vector<std::int64_t> positions;
+    std::int64_t fileLength = 0;
+    {
+        ByteReader reader(path);
+        const std::uint8_t* b = reader.bytesAt(1, 4);
+        if (!isValidHeader(b)) {
+            throw IoError(path.string() + ": no Xing frame at the start of the file");
+        }
+        const int xingLength = frameLength(decodeHeader(b));
+        positions = scanFramePositions(reader, 1 + xingLength, progress);
+        fileLength = reader.size();
+    }
+
+    std::array<std::uint8_t, 8 + kTocEntries> fields{};
+    const auto frames = static_cast<std::uint32_t>(positions.size());  // n audio + the Xing one
+    constexpr auto kMax32 = std::numeric_limits<std::uint32_t>::max();
+    putBigEndian(&fields[0], frames);
+    putBigEndian(&fields[4],
+                 static_cast<std::uint32_t>(std::min<std::int64_t>(fileLength, kMax32)));
+    const auto toc = tableOfContents(positions, fileLength);
+    std::memcpy(&fields[8], toc.data(), toc.size());
+
+    FileWriter out(path, FileWriter::Mode::Update);
+    out.writeAt(frameCountPosition, fields.data(), fields.size());
+    out.close();
+    progress.fraction(fileLength, fileLength);
+    progress.status("Complete");
+}
+
+}  // namespace tarvolin::core
