@@ -1,0 +1,3 @@
+add_executable(side_logo_tests ${CMAKE_CURRENT_LIST_DIR}/side_logo_test.cpp)
+target_link_libraries(side_logo_tests PRIVATE tarvolin_side_logo GTest::gtest)
+gtest_discover_tests(side_logo_tests PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen)
