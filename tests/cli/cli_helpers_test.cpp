@@ -1,0 +1,131 @@
+// The pieces every command shares: argument parsing and the texts made safe for terminals and
+// JSON.
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "cli/cli.h"
+#include "cli/json_reader.h"
+#include "cli/text.h"
+
+namespace tarvolin::cli {
+namespace {
+
+constexpr std::array<Option, 4> kOptions = {{
+    {"--json", "", false, false},
+    {"-o", "--output", true, true},
+    {"--length", "", true, false},
+    {"--quiet", "-q", false, false},
+}};
+
+TEST(ParseArgs, OptionsMayStandAnywhereAndDoubleDashEndsThem) {
+    const ParsedArgs p = parseArgs({"a.mp3", "--length", "1000", "-o", "x.mp3", "--output=y.mp3",
+                                    "b.mp3", "-q", "--", "--json", "-"},
+                                   kOptions);
+    EXPECT_EQ(p.positionals(), (std::vector<std::string>{"a.mp3", "b.mp3", "--json", "-"}));
+    EXPECT_EQ(p.value("--length"), "1000");
+    EXPECT_EQ(p.values("-o"), (std::vector<std::string>{"x.mp3", "y.mp3"}));
+    EXPECT_TRUE(p.has("--quiet"));
+    EXPECT_FALSE(p.has("--json"));
+    EXPECT_EQ(p.value("--json"), std::nullopt);
+    EXPECT_TRUE(p.values("--json").empty());
+}
+
+TEST(ParseArgs, AValueMayLookLikeAnOptionOrBeEmpty) {
+    // "-o -x.mp3" names a file "-x.mp3"; "--length=" hands over an empty text to be judged.
+    const ParsedArgs p = parseArgs({"-o", "-x.mp3", "--length="}, kOptions);
+    EXPECT_EQ(p.value("-o"), "-x.mp3");
+    EXPECT_EQ(p.value("--length"), "");
+}
+
+TEST(ParseArgs, RefusesWhatItCannotPlace) {
+    const std::vector<Args> bad = {
+        {"--jsn"},                           // unknown
+        {"-x"},                              // unknown short
+        {"--length"},                        // value missing
+        {"--length", "1", "--length", "2"},  // not repeatable
+        {"--json=yes"},                      // flag with a value
+        {"--quiet", "-q"},                   // the same flag twice under both spellings
+    };
+    for (const Args& args : bad) {
+        EXPECT_THROW(parseArgs(args, kOptions), UsageError) << args.front();
+    }
+}
+
+TEST(ParseArgs, HelpWinsWhereverItStandsUnlessItIsAValue) {
+    EXPECT_THROW(parseArgs({"a.mp3", "--help"}, kOptions), HelpRequested);
+    EXPECT_THROW(parseArgs({"-h"}, kOptions), HelpRequested);
+    EXPECT_EQ(parseArgs({"-o", "--help"}, kOptions).value("-o"), "--help");
+    EXPECT_EQ(parseArgs({"--", "--help"}, kOptions).positionals().front(), "--help");
+}
+
+TEST(ParseMilliseconds, TakesDigitsOnly) {
+    EXPECT_EQ(parseMilliseconds("0", "--start"), 0);
+    EXPECT_EQ(parseMilliseconds("0010", "--start"), 10);
+    EXPECT_EQ(parseMilliseconds("2147483647", "--start"), 2147483647);
+    for (const char* bad :
+         {"", "-1", "+1", "1.5", "12ms", " 1", "2147483648", "99999999999999999999999"}) {
+        EXPECT_THROW(parseMilliseconds(bad, "--start"), UsageError) << bad;
+    }
+    try {
+        parseMilliseconds("abc", "--end");
+    } catch (const UsageError& e) {
+        EXPECT_NE(std::string(e.what()).find("--end"), std::string::npos);
+    }
+}
+
+TEST(Text, BrokenUtf8BecomesReplacementCharacters) {
+    struct Case {
+        std::string in;
+        std::string out;
+    };
+    const std::string r = "\xEF\xBF\xBD";
+    const std::array<Case, 9> cases = {{
+        {"plain", "plain"},
+        {"Caf\xC3\xA9", "Caf\xC3\xA9"},            // well formed stays
+        {"\xF0\x9F\x8E\xB5", "\xF0\x9F\x8E\xB5"},  // four-byte form stays
+        {"Caf\xE9", "Caf" + r},                    // a Latin-1 byte
+        {"\xC0\xAF", r + r},                       // overlong "/"
+        {"\xED\xA0\x80", r + r + r},               // a surrogate
+        {"\xF4\x90\x80\x80", r + r + r + r},       // past U+10FFFF
+        {"\xE2\x82", r + r},                       // cut short
+        {"a\xFF"
+         "b",
+         "a" + r + "b"},
+    }};
+    for (const Case& c : cases) {
+        EXPECT_EQ(validUtf8(c.in), c.out) << c.in;
+    }
+}
+
+TEST(Text, JsonStringsEscapeWhatJsonRequires) {
+    const std::string raw = std::string("q\"b\\s/\n\t\x01\x1f\0end\x7f", 15) + "\xFF";
+    const std::string quoted = jsonQuoted(raw);
+    EXPECT_EQ(quoted, "\"q\\\"b\\\\s/\\n\\t\\u0001\\u001f\\u0000end\x7f\xEF\xBF\xBD\"");
+    const auto parsed = test::parseFlatJsonObject("{\"k\":" + quoted + "}");
+    EXPECT_EQ(std::get<std::string>(parsed.at("k")),
+              std::string("q\"b\\s/\n\t\x01\x1f\0end\x7f", 15) + "\xEF\xBF\xBD");
+}
+
+TEST(Text, PrintableHidesTerminalControls) {
+    EXPECT_EQ(printable("Song\x1b[31mRed\r\n\x7f"), "Song?[31mRed???");
+    EXPECT_EQ(printable("C1 \xC2\x9B"
+                        "2J"),
+              "C1 ?2J");  // U+009B, a one-character CSI
+    EXPECT_EQ(printable("Caf\xC3\xA9 \xC2\xA0"), "Caf\xC3\xA9 \xC2\xA0");
+}
+
+TEST(JsonObject, MembersInOrderNumbersAsNumbers) {
+    JsonObject o;
+    o.addString("path", "a \"b\".mp3");
+    o.addNumber("fileSize", 5000000000);
+    o.addNumber("delta", -1);
+    o.addBool("accepted", false);
+    EXPECT_EQ(o.text(),
+              "{\"path\":\"a \\\"b\\\".mp3\",\"fileSize\":5000000000,\"delta\":-1,"
+              "\"accepted\":false}");
+}
+
+}  // namespace
+}  // namespace tarvolin::cli
