@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <sstream>
 
 #include "cli/cli.h"
 #include "cli/json_reader.h"
@@ -125,6 +126,35 @@ TEST(JsonObject, MembersInOrderNumbersAsNumbers) {
     EXPECT_EQ(o.text(),
               "{\"path\":\"a \\\"b\\\".mp3\",\"fileSize\":5000000000,\"delta\":-1,"
               "\"accepted\":false}");
+}
+
+}  // namespace
+}  // namespace tarvolin::cli
+
+namespace tarvolin::cli {
+namespace {
+
+TEST(StderrProgress, DrawsABarOnlyOnATerminalAndNotWhenQuiet) {
+    const auto drawn = [](bool terminal, bool quiet) {
+        std::ostringstream out;
+        std::ostringstream err;
+        Io io{out, err, terminal};
+        {
+            StderrProgress progress(io, quiet);
+            progress.status("Saving...");
+            progress.fraction(1, 4);
+            progress.fraction(2, 8);  // the same percentage: no redraw
+            progress.fraction(3, 0);  // nothing to measure against: ignored
+            EXPECT_FALSE(progress.cancelled());
+        }
+        EXPECT_EQ(out.str(), "");
+        return err.str();
+    };
+    // Scripts read stderr for messages: a bar there would be noise.
+    EXPECT_EQ(drawn(false, false), "");
+    EXPECT_EQ(drawn(true, true), "");
+    const std::string bar = drawn(true, false);
+    EXPECT_EQ(bar, "\r\x1b[KSaving...\r\x1b[KSaving... [#######                       ] 25%\n");
 }
 
 }  // namespace
