@@ -80,8 +80,10 @@ def load_jobs(results):
             with open(os.path.join(results, job_id + ".json")) as j:
                 data = json.load(j)
             medians = {r["command"]: r["median"] * 1000 for r in data["results"]}
+            cpu = {r["command"]: (r["user"] + r["system"]) * 1000 for r in data["results"]}
             jobs.append({"id": job_id, "label": label, "kind": kind,
-                         "rss_mb": int(rss_kb) / 1024 if rss_kb else None, "ms": medians})
+                         "rss_mb": int(rss_kb) / 1024 if rss_kb else None, "ms": medians,
+                         "cpu": cpu.get("tarvolin")})
     return jobs
 
 
@@ -127,9 +129,9 @@ def report(results, markdown):
     jobs = load_jobs(results)
     with open(os.path.join(results, "meta.json")) as f:
         meta = json.load(f)
-    head = ["| Job | tarvolin ms | copy limit ms | ffmpeg ms | mp3splt ms | ffprobe ms "
+    head = ["| Job | tarvolin ms | (CPU ms) | copy limit ms | ffmpeg ms | mp3splt ms | ffprobe ms "
             "| tarvolin / copy | tarvolin / fastest peer | peak RSS MB | targets |",
-            "|---|--:|--:|--:|--:|--:|--:|--:|--:|---|"]
+            "|---|--:|--:|--:|--:|--:|--:|--:|--:|--:|---|"]
     rows = []
     all_ok = True
     for job in jobs:
@@ -137,8 +139,9 @@ def report(results, markdown):
         copy_ratio, peer_ratio, failed = judge(job)
         all_ok = all_ok and not failed
         rss = "–" if job["rss_mb"] is None else "%.1f" % job["rss_mb"]
-        rows.append("| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |" % (
-            job["label"], fmt_ms(ms.get("tarvolin")), fmt_ms(ms.get("copy limit")),
+        rows.append("| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |" % (
+            job["label"], fmt_ms(ms.get("tarvolin")), fmt_ms(job["cpu"]),
+            fmt_ms(ms.get("copy limit")),
             fmt_ms(ms.get("ffmpeg")), fmt_ms(ms.get("mp3splt")), fmt_ms(ms.get("ffprobe")),
             fmt_ratio(copy_ratio), fmt_ratio(peer_ratio), rss,
             "ok" if not failed else "MISSED: " + ", ".join(failed)))
@@ -158,10 +161,12 @@ def report(results, markdown):
         "```",
         "",
         "Each job runs %s times after %s warm-up runs under hyperfine, with its outputs removed "
-        "before every run; inputs are in the page cache. The copy limit is `dd bs=1M` of the "
-        "same number of bytes from the same input into the same number of output files. "
-        "Peak memory is the maximum resident set size of one tarvolin run "
-        "(`/usr/bin/time -v`)." % (meta["runs"], meta["warmup"]),
+        "(and `sync`) before every run; inputs are in the page cache. Times are wall-clock "
+        "medians; (CPU ms) is tarvolin's mean user + system time, which other work on the "
+        "machine disturbs less. The copy limit is `dd bs=1M` of the same number of bytes from "
+        "the same input into the same number of output files. Peak memory is the maximum "
+        "resident set size of one tarvolin run (`/usr/bin/time -v`). Load average at the "
+        "start of the run: %s." % (meta["runs"], meta["warmup"], meta["load"]),
         "",
         table,
         "",
