@@ -15,11 +15,11 @@ extern const std::array<std::string_view, 148> genreNames;
 
 // The five texts and the genre item of the tag panel. Texts in UTF-8.
 struct Id3v1Fields {
-    std::string title;
-    std::string artist;
-    std::string album;
-    std::string year;
-    std::string comment;
+    std::string title{};
+    std::string artist{};
+    std::string album{};
+    std::string year{};
+    std::string comment{};
     int genreItem = 0;  // 0 = none, k = genreNames[k - 1]
 
     bool empty() const;

@@ -8,11 +8,11 @@ namespace tarvolin::core {
 
 // Everything the scan learns about one MP3 file. Positions are 1-based and inclusive.
 struct Mp3FileRecord {
-    std::filesystem::path path;  // empty: no file
+    std::filesystem::path path{};  // empty: no file
     std::int64_t fileSize = 0;
     int versionIndex = 0;
     int layerIndex = 0;
-    std::string bitRateText;  // "128", or "VBR" for a file with a Xing/VBRI header
+    std::string bitRateText{};  // "128", or "VBR" for a file with a Xing/VBRI header
     int sampleRateIndex = 0;
     int channelMode = 0;
     int emphasis = 0;
@@ -25,11 +25,11 @@ struct Mp3FileRecord {
     std::int64_t audioEnd = 0;
     bool hasId3v1 = false;
     bool hasId3v2 = false;
-    std::string title;  // tag texts in UTF-8
-    std::string artist;
-    std::string album;
-    std::string year;
-    std::string comment;
+    std::string title{};  // tag texts in UTF-8
+    std::string artist{};
+    std::string album{};
+    std::string year{};
+    std::string comment{};
     int genreItem = 0;  // genre byte + 1; 0 = no genre
     std::int64_t frameCount = 0;
     std::int64_t leadingDataStart = 0;

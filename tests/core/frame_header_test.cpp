@@ -19,6 +19,10 @@ struct HeaderCase {
     bool validAsFreeFormat;
 };
 
+void PrintTo(const HeaderCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class IsValidHeader : public testing::TestWithParam<HeaderCase> {};
 
 TEST_P(IsValidHeader, AcceptsOnlyWhatTheTestsLetThrough) {
