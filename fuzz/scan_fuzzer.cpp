@@ -1,0 +1,60 @@
+// The file scan and the full frame walk on whatever bytes a file may hold. Beyond not crashing,
+// the record and the frame index must keep the promises the editing engine relies on: every
+// position inside the file, frames in order and inside the audio region, each at a header.
+#include <cstddef>
+#include <cstdint>
+
+#include "core/frame_analysis.h"
+#include "core/frame_header.h"
+#include "core/mp3_file.h"
+#include "scratch_file.h"
+
+namespace {
+
+using namespace tarvolin;
+
+void checkRecord(const core::Mp3FileRecord& r, std::int64_t size) {
+    FUZZ_CHECK(r.fileSize == size);
+    FUZZ_CHECK(r.audioStart >= 1);
+    FUZZ_CHECK(r.audioEnd <= size);
+    FUZZ_CHECK(r.lastAudioByte == r.audioEnd);
+    FUZZ_CHECK(r.frameCount >= 0);
+    FUZZ_CHECK(r.versionIndex != 1 && r.layerIndex != 0);
+    FUZZ_CHECK(r.sampleRateIndex >= 0 && r.sampleRateIndex <= 2);
+    FUZZ_CHECK(!r.bitRateText.empty());
+    FUZZ_CHECK(r.genreItem >= 0 && r.genreItem <= 148);
+    FUZZ_CHECK(!r.hasId3v1 || r.audioEnd <= size - 128);
+}
+
+void checkIndex(const core::Mp3FileRecord& r, const core::FrameIndex& index, std::int64_t count,
+                const std::uint8_t* data) {
+    FUZZ_CHECK(count == static_cast<std::int64_t>(index.size()));
+    FUZZ_CHECK(!index.empty());
+    for (std::size_t k = 1; k < index.size(); ++k) {
+        const std::int64_t pos = index[k];
+        FUZZ_CHECK(pos >= r.audioStart && pos <= r.audioEnd);
+        FUZZ_CHECK(k == 1 || pos > index[k - 1]);
+        // The header's four bytes may run past the region, never past the file.
+        if (pos + 3 <= r.fileSize) {
+            FUZZ_CHECK(core::isValidHeader(data + pos - 1));
+        }
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static fuzz::ScratchFile file("scan.mp3");
+    const auto& path = file.write(data, size);
+    core::Mp3FileRecord record;
+    if (!core::scanMp3File(path, record)) {
+        FUZZ_CHECK(!record.isOpen());
+        return 0;
+    }
+    checkRecord(record, static_cast<std::int64_t>(size));
+    core::FrameIndex index;
+    core::NoProgress progress;
+    const std::int64_t count = core::analyseFrames(record, index, progress);
+    checkIndex(record, index, count, data);
+    return 0;
+}
