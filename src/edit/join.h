@@ -18,6 +18,4 @@ bool joinIsVbr(const std::vector<core::Mp3FileRecord>& files);
 std::optional<Job> planJoin(const core::Mp3FileRecord& open, const JoinSettings& settings,
                             const TagChoice& tag, Prompter& prompter);
 
-RunResult runJoin(const JoinJob& job, core::Progress& progress);
-
 }  // namespace tarvolin::edit

@@ -14,6 +14,4 @@ std::optional<Job> planPreview(core::Mp3FileRecord open, const PreviewSettings& 
                                const TagChoice& tag, TempOutputRequest& request,
                                Prompter& prompter);
 
-RunResult runPreview(const PreviewJob& job, core::Progress& progress);
-
 }  // namespace tarvolin::edit

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "edit/files.h"
 #include "edit/messages.h"
 
 namespace tarvolin::edit {
@@ -10,10 +11,10 @@ namespace tarvolin::edit {
 namespace {
 
 bool nameTaken(const std::filesystem::path& path, const std::vector<std::filesystem::path>& taken) {
-    std::error_code ec;
-    if (std::filesystem::exists(std::filesystem::symlink_status(path, ec))) {
+    if (pathExists(path)) {
         return true;
     }
+    std::error_code ec;
     const auto absolute = std::filesystem::absolute(path, ec).lexically_normal();
     return std::any_of(taken.begin(), taken.end(), [&](const std::filesystem::path& other) {
         return std::filesystem::absolute(other, ec).lexically_normal() == absolute;

@@ -19,12 +19,10 @@ struct SplitPlan {
 };
 
 // Checks a split of the open file and asks one new name per section; a name already given to
-// an earlier section is refused like an existing file.
+// an earlier section is refused like an existing file. The run writes every section that holds
+// frames (one that would begin past the analysed end is listed in skipped), and the sections
+// appear together once all are whole.
 SplitPlan planSplit(core::Mp3FileRecord open, const SplitSettings& settings, const TagChoice& tag,
                     Prompter& prompter);
-
-// Writes every section that holds frames (a section past the analysed end is listed in
-// skipped); the sections appear together once all are whole.
-RunResult runSplit(const SplitJob& job, core::Progress& progress);
 
 }  // namespace tarvolin::edit

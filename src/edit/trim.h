@@ -15,6 +15,4 @@ namespace tarvolin::edit {
 std::optional<Job> planTrim(core::Mp3FileRecord open, const TrimSettings& settings,
                             const TagChoice& tag, TempOutputRequest& request, Prompter& prompter);
 
-RunResult runTrim(const TrimJob& job, core::Progress& progress);
-
 }  // namespace tarvolin::edit

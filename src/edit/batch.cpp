@@ -1,0 +1,249 @@
+#include "edit/batch.h"
+
+#include <algorithm>
+#include <cctype>
+#include <system_error>
+
+#include "core/mp3_file.h"
+#include "edit/join.h"
+#include "edit/lengths.h"
+#include "edit/messages.h"
+#include "edit/tool_runs.h"
+
+namespace tarvolin::edit {
+
+namespace {
+
+inline constexpr std::string_view kTakenPrefix = "Tarvolin";
+
+bool endsWithMp3(const std::string& name) {
+    if (name.size() < 4) {
+        return false;
+    }
+    std::string ext = name.substr(name.size() - 4);
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return ext == ".mp3";
+}
+
+bool sameDirectory(const std::string& a, const std::string& b) {
+    if (a == b) {
+        return true;
+    }
+    // Two spellings of one directory ("music" and "music/", a link) would still put the
+    // outputs among the sources.
+    std::error_code ec;
+    return std::filesystem::equivalent(a, b, ec) && !ec;
+}
+
+std::optional<TagBytes> sourceTag(const core::Mp3FileRecord& record) {
+    if (!record.hasId3v1) {
+        return std::nullopt;
+    }
+    const InputFile input(record);
+    TagBytes tag{};
+    input.readAt(input.size() - static_cast<std::int64_t>(tag.size()) + 1, tag.data(), tag.size());
+    return tag;
+}
+
+}  // namespace
+
+std::vector<std::filesystem::path> listMp3Files(const std::filesystem::path& dir) {
+    std::vector<std::filesystem::path> files;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        if (endsWithMp3(it->path().filename().string()) && it->is_regular_file(ec)) {
+            files.push_back(it->path());
+        }
+    }
+    std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) {
+        return a.filename().string() < b.filename().string();
+    });
+    return files;
+}
+
+std::string batchProgressText(std::size_t i, std::size_t count) {
+    return std::to_string(i) + " / " + std::to_string(count) + " - Saving...";
+}
+
+BatchPlan planBatch(const BatchSettings& settings, const TagChoice& tag, Prompter& prompter) {
+    BatchPlan plan;
+    const bool join = settings.tool == BatchTool::join;
+    if (settings.sourceDirText == kNothingChosen) {
+        prompter.show(messages::selectSourceDirectory);
+        return plan;
+    }
+    if (!join && settings.outputDirText == kNothingChosen) {
+        prompter.show(messages::selectOutputDirectory);
+        return plan;
+    }
+    if (sameDirectory(settings.outputDirText, settings.sourceDirText)) {
+        prompter.show(messages::directoriesMustDiffer);
+        return plan;
+    }
+    const std::vector<std::filesystem::path> sources = listMp3Files(settings.sourceDirText);
+    if (sources.empty()) {
+        prompter.show(messages::noMp3sFound);
+        return plan;
+    }
+    BatchJob job;
+    job.tool = settings.tool;
+    job.outputDir = settings.outputDirText;
+    job.copySourceTags = settings.saveAllTags;
+    if (settings.tool == BatchTool::split) {
+        job.splitFrames = msToFrames(readMilliseconds(settings.splitMsText));
+        plan.splitFramesText = digitsText(job.splitFrames);
+        if (job.splitFrames == 0) {
+            prompter.show(messages::batchNoValidSplit);
+            return plan;
+        }
+    } else if (settings.tool == BatchTool::preview) {
+        job.previewMs = readMilliseconds(settings.previewMsText);
+        job.previewFrames = msToFrames(job.previewMs);
+    } else {
+        if (settings.joinFileText == kNothingChosen) {
+            prompter.show(messages::selectJoinOutputFile);
+            return plan;
+        }
+        job.joinFile = settings.joinFileText;
+        if (pathExists(job.joinFile)) {
+            prompter.show(messages::fileExists);
+            return plan;
+        }
+        if (tag.includeTag || settings.saveAllTags) {
+            job.joinTag = tag.fields;
+        }
+    }
+    for (const auto& source : sources) {
+        std::string name = source.filename().string();
+        if (!join && pathExists(job.outputDir / name)) {
+            name = std::string(kTakenPrefix) + name;
+        }
+        job.items.push_back({source, std::move(name)});
+    }
+    plan.job = std::move(job);
+    return plan;
+}
+
+namespace {
+
+// Scans a source; false (and the file listed in skipped) when it cannot be used.
+bool scanSource(const std::filesystem::path& source, core::Mp3FileRecord& record,
+                RunResult& result) {
+    try {
+        if (core::scanMp3File(source, record)) {
+            return true;
+        }
+        result.skipped.push_back({source, std::string(kNotMpeg)});
+    } catch (const core::IoError& e) {
+        result.skipped.push_back({source, e.what()});
+    }
+    return false;
+}
+
+void splitOne(const BatchJob& job, const BatchItem& item, const core::Mp3FileRecord& record,
+              core::Progress& progress, RunResult& result) {
+    const std::int64_t n = splitTotal(record.frameCount, job.splitFrames);
+    if (n < 2) {
+        result.skipped.push_back({item.source, std::string(kTooShortToSplit)});
+        return;
+    }
+    SectionsSpec spec{&record, job.splitFrames, {}, {}, false, true};
+    for (std::int64_t j = 1; j <= n; ++j) {
+        spec.outputs.push_back(job.outputDir /
+                               ("Part " + std::to_string(j) + " " + item.outputName));
+    }
+    const FramePositions frames = analyse(record, progress);
+    if (job.copySourceTags) {
+        spec.tag = sourceTag(record);
+    }
+    std::vector<OutputFile> sections = writeSections(spec, frames, progress, result);
+    commitAll(sections, result);
+}
+
+// false: the preview gives no frames, which ends the whole run.
+bool previewOne(const BatchJob& job, const BatchItem& item, const core::Mp3FileRecord& record,
+                core::Progress& progress, RunResult& result) {
+    if (reachesFrameCount(job.previewMs, record.frameCount)) {
+        result.skipped.push_back({item.source, std::string(kTooShortToPreview)});
+        return true;
+    }
+    if (job.previewFrames == 0) {
+        return false;
+    }
+    const std::filesystem::path target = job.outputDir / item.outputName;
+    if (pathExists(target)) {
+        result.skipped.push_back({target, std::string(kNameTaken)});
+        return true;
+    }
+    const FramePositions frames = analyse(record, progress);
+    if (job.previewFrames > frames.frames) {
+        result.skipped.push_back({item.source, std::string(kTooShortToPreview)});
+        return true;
+    }
+    const std::int64_t end = frames[job.previewFrames + 1];
+    OutputSpec spec{target,
+                    record.isVbr() ? &record : nullptr,
+                    {{&record, record.audioStart, end - record.audioStart}},
+                    job.copySourceTags ? sourceTag(record) : std::nullopt,
+                    false};
+    OutputFile out = writeOutput(spec, progress);
+    try {
+        out.commit();
+        result.written.push_back(target);
+    } catch (const OutputExists&) {
+        result.skipped.push_back({target, std::string(kNameTaken)});
+    }
+    return true;
+}
+
+void joinAll(const BatchJob& job, core::Progress& progress, RunResult& result) {
+    std::vector<core::Mp3FileRecord> records;
+    for (const BatchItem& item : job.items) {
+        core::Mp3FileRecord record;
+        if (scanSource(item.source, record, result)) {
+            records.push_back(std::move(record));
+        }
+    }
+    if (records.empty()) {
+        result.outcome = Outcome::refused;
+        result.refusal = messages::noMp3sToJoin;
+        return;
+    }
+    OutputSpec spec{
+        job.joinFile, joinIsVbr(records) ? &records.front() : nullptr, {}, newTag(job.joinTag)};
+    for (const core::Mp3FileRecord& record : records) {
+        spec.pieces.push_back({&record, record.audioStart, audioLength(record)});
+    }
+    OutputFile out = writeOutput(spec, progress);
+    out.commit();
+    result.written.push_back(job.joinFile);
+}
+
+}  // namespace
+
+void runBatchJob(const BatchJob& job, core::Progress& progress, RunResult& result) {
+    if (job.tool == BatchTool::join) {
+        joinAll(job, progress, result);
+        return;
+    }
+    const std::size_t count = job.items.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (progress.cancelled()) {
+            throw core::Cancelled();
+        }
+        const BatchItem& item = job.items[i];
+        progress.status(batchProgressText(i + 1, count));
+        core::Mp3FileRecord record;
+        if (!scanSource(item.source, record, result)) {
+            continue;
+        }
+        if (job.tool == BatchTool::split) {
+            splitOne(job, item, record, progress, result);
+        } else if (!previewOne(job, item, record, progress, result)) {
+            return;
+        }
+    }
+}
+
+}  // namespace tarvolin::edit

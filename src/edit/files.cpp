@@ -1,0 +1,193 @@
+#include "edit/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <utility>
+
+#include "core/progress.h"
+
+namespace tarvolin::edit {
+
+void throwIoError(const char* verb, const std::filesystem::path& path, int errnoValue) {
+    throw core::IoError(std::string("Cannot ") + verb + " " + path.string() + ": " +
+                        std::strerror(errnoValue));
+}
+
+bool pathExists(const std::filesystem::path& path) {
+    std::error_code ec;
+    return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
+}
+
+InputFile::InputFile(const std::filesystem::path& path) : path_(path) {
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) {
+        throwIoError("open", path, errno);
+    }
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) {
+        const int e = errno;
+        ::close(fd_);
+        throwIoError("read", path, e);
+    }
+    size_ = st.st_size;
+}
+
+InputFile::InputFile(const core::Mp3FileRecord& record) : InputFile(record.path) {
+    if (size_ != record.fileSize) {
+        ::close(fd_);
+        throw core::IoError("Cannot read " + path_.string() +
+                            ": the file has changed since it was opened");
+    }
+}
+
+InputFile::~InputFile() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+}
+
+void InputFile::readAt(std::int64_t pos, std::uint8_t* out, std::size_t n) const {
+    std::size_t done = 0;
+    while (done < n) {
+        const ssize_t got = ::pread(fd_, out + done, n - done, pos - 1 + std::int64_t(done));
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            throwIoError("read", path_, errno);
+        }
+        if (got == 0) {
+            throw core::IoError("Cannot read " + path_.string() +
+                                ": the file is shorter than when it was opened");
+        }
+        done += static_cast<std::size_t>(got);
+    }
+}
+
+namespace {
+
+std::string randomSuffix() {
+    static constexpr char letters[] =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    thread_local std::mt19937 generator{std::random_device{}()};
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof(letters) - 2);
+    std::string s(6, 'X');
+    for (char& c : s) {
+        c = letters[pick(generator)];
+    }
+    return s;
+}
+
+// Gives temp the name target without replacing a file: renameat2 where the system has it,
+// else a hard link (which fails on an existing name) and unlink, else a look and rename.
+int moveNoReplace(const std::filesystem::path& temp, const std::filesystem::path& target) {
+#ifdef RENAME_NOREPLACE
+    if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+        return 0;
+    }
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
+        return errno;
+    }
+#endif
+    if (::link(temp.c_str(), target.c_str()) == 0) {
+        ::unlink(temp.c_str());
+        return 0;
+    }
+    if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP && errno != ENOSYS) {
+        return errno;
+    }
+    // A file system without hard links (FAT on a stick): the small window between the look
+    // and the rename is the best it allows.
+    struct stat st {};
+    if (::lstat(target.c_str(), &st) == 0) {
+        return EEXIST;
+    }
+    return ::rename(temp.c_str(), target.c_str()) == 0 ? 0 : errno;
+}
+
+}  // namespace
+
+OutputExists::OutputExists(const std::filesystem::path& target)
+    : std::runtime_error("Cannot write " + target.string() + ": the file already exists") {}
+
+OutputFile::OutputFile(std::filesystem::path target) : target_(std::move(target)) {
+    std::filesystem::path dir = target_.parent_path();
+    if (dir.empty()) {
+        dir = ".";
+    }
+    const std::string stem = "." + target_.filename().string() + ".tarvolin-";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temp_ = dir / (stem + randomSuffix());
+        fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd_ >= 0) {
+            return;
+        }
+        if (errno != EEXIST) {
+            const int e = errno;
+            temp_.clear();
+            throwIoError("write", target_, e);
+        }
+    }
+    temp_.clear();
+    throwIoError("write", target_, EEXIST);
+}
+
+OutputFile::OutputFile(OutputFile&& other) noexcept
+    : target_(std::move(other.target_)),
+      temp_(std::exchange(other.temp_, {})),
+      fd_(std::exchange(other.fd_, -1)),
+      size_(other.size_),
+      committed_(std::exchange(other.committed_, true)) {}
+
+OutputFile::~OutputFile() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+    if (!committed_ && !temp_.empty()) {
+        ::unlink(temp_.c_str());
+    }
+}
+
+void OutputFile::write(const std::uint8_t* bytes, std::size_t n) {
+    std::size_t done = 0;
+    while (done < n) {
+        const ssize_t put = ::write(fd_, bytes + done, n - done);
+        if (put < 0 && errno == EINTR) {
+            continue;
+        }
+        if (put < 0) {
+            throwIoError("write", target_, errno);
+        }
+        done += static_cast<std::size_t>(put);
+    }
+    size_ += static_cast<std::int64_t>(n);
+}
+
+void OutputFile::closeFd() {
+    if (fd_ >= 0) {
+        const int rc = ::close(std::exchange(fd_, -1));
+        if (rc != 0 && errno != EINTR) {
+            throwIoError("write", target_, errno);
+        }
+    }
+}
+
+void OutputFile::commit() {
+    closeFd();
+    const int e = moveNoReplace(temp_, target_);
+    if (e == EEXIST) {
+        throw OutputExists(target_);
+    }
+    if (e != 0) {
+        throwIoError("write", target_, e);
+    }
+    committed_ = true;
+}
+
+}  // namespace tarvolin::edit

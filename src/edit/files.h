@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "core/mp3_file.h"
+
+// The engine's own file handles. Inputs are only ever opened for reading; outputs are written
+// to a temporary file beside their name and appear under it only when whole.
+namespace tarvolin::edit {
+
+// "Cannot <verb> <path>: <the system's reason for errnoValue>", as an IoError.
+[[noreturn]] void throwIoError(const char* verb, const std::filesystem::path& path, int errnoValue);
+
+// Whether anything (a file, a directory, even a dangling link) holds the name.
+bool pathExists(const std::filesystem::path& path);
+
+class InputFile {
+public:
+    explicit InputFile(const std::filesystem::path& path);
+    // Also refuses a file whose size is no longer the one its record was scanned with: its
+    // positions would point anywhere.
+    explicit InputFile(const core::Mp3FileRecord& record);
+    ~InputFile();
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
+    int fd() const { return fd_; }
+    std::int64_t size() const { return size_; }
+    const std::filesystem::path& path() const { return path_; }
+    // Exactly n bytes from 1-based position pos; throws IoError when the file is shorter.
+    void readAt(std::int64_t pos, std::uint8_t* out, std::size_t n) const;
+
+private:
+    std::filesystem::path path_;
+    int fd_ = -1;
+    std::int64_t size_ = 0;
+};
+
+class OutputFile {
+public:
+    // Creates ".<name>.tarvolin-XXXXXX" in target's directory. Throws IoError.
+    explicit OutputFile(std::filesystem::path target);
+    // Removes the temporary file unless committed.
+    ~OutputFile();
+    OutputFile(OutputFile&& other) noexcept;
+    OutputFile& operator=(OutputFile&&) = delete;
+    OutputFile(const OutputFile&) = delete;
+
+    const std::filesystem::path& target() const { return target_; }
+    const std::filesystem::path& tempPath() const { return temp_; }
+    int fd() const { return fd_; }
+    // Bytes written so far; the next byte goes to position size() + 1.
+    std::int64_t size() const { return size_; }
+
+    void write(const std::uint8_t* bytes, std::size_t n);
+    // For writers that go through fd() themselves.
+    void wrote(std::int64_t n) { size_ += n; }
+    // Closes the file and gives it its name; never replaces a file (OutputExists then).
+    void commit();
+
+private:
+    void closeFd();
+
+    std::filesystem::path target_;
+    std::filesystem::path temp_;
+    int fd_ = -1;
+    std::int64_t size_ = 0;
+    bool committed_ = false;
+};
+
+// Thrown by OutputFile::commit when a file of the target's name appeared meanwhile.
+struct OutputExists : std::runtime_error {
+    explicit OutputExists(const std::filesystem::path& target);
+};
+
+}  // namespace tarvolin::edit

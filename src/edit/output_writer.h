@@ -1,0 +1,65 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#include "core/frame_analysis.h"
+#include "core/id3v1.h"
+#include "core/mp3_file.h"
+#include "core/progress.h"
+#include "edit/files.h"
+#include "edit/job.h"
+
+// How every output is put together: Xing frame (VBR output), whole frames copied from the
+// inputs, then a tag.
+namespace tarvolin::edit {
+
+inline constexpr std::string_view kSavingStatus = "Saving...";
+inline constexpr std::string_view kReadyStatus = "Ready";
+
+// Bytes start .. start + length - 1 of the file of record.
+struct Piece {
+    const core::Mp3FileRecord* record = nullptr;
+    std::int64_t start = 0;
+    std::int64_t length = 0;
+};
+
+using TagBytes = std::array<std::uint8_t, core::kId3v1Size>;
+
+struct OutputSpec {
+    std::filesystem::path target;
+    const core::Mp3FileRecord* xingFrom = nullptr;  // VBR output: the Xing frame's input
+    std::vector<Piece> pieces;
+    std::optional<TagBytes> tag;
+    bool saySaving = true;  // "Saving..." before each piece (Batch keeps its own text)
+};
+
+// The tag a job asked for: none for no fields or empty fields.
+std::optional<TagBytes> newTag(const std::optional<core::Id3v1Fields>& fields);
+
+// Writes the output to its temporary file, not yet under its name. Throws Cancelled or
+// IoError; the temporary file goes with the returned object unless committed.
+OutputFile writeOutput(const OutputSpec& spec, core::Progress& progress);
+
+// Gives every file its name, in order. When one cannot be named, the ones named before it are
+// removed again, so a set of outputs appears whole or not at all.
+void commitAll(std::vector<OutputFile>& outputs, RunResult& result);
+
+// Frame positions of the analysed record: element k (1..N) frame k, element N + 1 the byte
+// after the audio, so that every "end before frame k" exists for k up to N + 1.
+struct FramePositions {
+    core::FrameIndex index;
+    std::int64_t frames = 0;  // N
+
+    std::int64_t operator[](std::int64_t k) const { return index[static_cast<std::size_t>(k)]; }
+};
+// analyseFrames of record (its own status texts and progress).
+FramePositions analyse(const core::Mp3FileRecord& record, core::Progress& progress);
+
+// Bytes from audioStart to audioEnd; 0 for an empty audio region.
+std::int64_t audioLength(const core::Mp3FileRecord& record);
+
+}  // namespace tarvolin::edit

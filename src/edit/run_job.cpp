@@ -1,0 +1,43 @@
+#include <exception>
+#include <string>
+#include <variant>
+
+#include "edit/job.h"
+#include "edit/output_writer.h"
+#include "edit/tool_runs.h"
+
+namespace tarvolin::edit {
+
+namespace {
+
+template <class... Ts>
+struct Overloaded : Ts... {
+    using Ts::operator()...;
+};
+
+}  // namespace
+
+RunResult runJob(const Job& job, core::Progress& progress) {
+    RunResult result;
+    try {
+        std::visit(Overloaded{
+                       [&](const TrimJob& j) { runTrimJob(j, progress, result); },
+                       [&](const SplitJob& j) { runSplitJob(j, progress, result); },
+                       [&](const JoinJob& j) { runJoinJob(j, progress, result); },
+                       [&](const PreviewJob& j) { runPreviewJob(j, progress, result); },
+                       [&](const BatchJob& j) { runBatchJob(j, progress, result); },
+                   },
+                   job);
+    } catch (const core::Cancelled&) {
+        result.outcome = Outcome::cancelled;
+    } catch (const std::exception& e) {
+        // IoError and OutputExists name the file; anything else (out of memory) still ends
+        // the run with a reason instead of taking the worker thread down.
+        result.outcome = Outcome::failed;
+        result.error = e.what();
+    }
+    progress.status(std::string(kReadyStatus));
+    return result;
+}
+
+}  // namespace tarvolin::edit
