@@ -1,0 +1,122 @@
+#include "fakes.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cctype>
+
+namespace tarvolin::edit::test {
+
+core::Mp3FileRecord scanned(const std::filesystem::path& path) {
+    core::Mp3FileRecord record;
+    EXPECT_TRUE(core::scanMp3File(path, record)) << path;
+    return record;
+}
+
+Bytes slice(const Bytes& bytes, std::int64_t from, std::int64_t to) {
+    return Bytes(bytes.begin() + (from - 1), bytes.begin() + (to - 1));
+}
+
+Bytes concat(std::initializer_list<Bytes> parts) {
+    Bytes all;
+    for (const Bytes& part : parts) {
+        all.insert(all.end(), part.begin(), part.end());
+    }
+    return all;
+}
+
+std::vector<std::string> listing(const std::filesystem::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::uint32_t bigEndianAt(const Bytes& bytes, std::size_t offset) {
+    return std::uint32_t(bytes.at(offset)) << 24 | std::uint32_t(bytes.at(offset + 1)) << 16 |
+           std::uint32_t(bytes.at(offset + 2)) << 8 | std::uint32_t(bytes.at(offset + 3));
+}
+
+std::filesystem::path dataFile(const std::string& name) {
+    const std::filesystem::path path = std::filesystem::path(TARVOLIN_TEST_DATA) / name;
+    return std::filesystem::exists(path) ? path : std::filesystem::path();
+}
+
+namespace {
+
+struct Ran {
+    bool started = false;
+    int status = -1;
+    std::string out;  // stdout and stderr together
+};
+
+// Runs a program with arguments (no shell), its output collected in a file beside path.
+Ran runProgram(std::vector<std::string> argv, const std::filesystem::path& near) {
+    const std::filesystem::path log = near.parent_path() / ".tool-output.log";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    std::vector<char*> args;
+    for (auto& a : argv) {
+        args.push_back(a.data());
+    }
+    args.push_back(nullptr);
+    Ran ran;
+    pid_t pid = 0;
+    ran.started = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    if (ran.started) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        // posix_spawnp may report a missing program only through the child's status 127.
+        ran.started = ran.status != 127;
+        const Bytes bytes = tarvolin::test::readFile(log);
+        ran.out.assign(bytes.begin(), bytes.end());
+    }
+    std::filesystem::remove(log);
+    return ran;
+}
+
+std::string lower(std::string s) {
+    for (char& c : s) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return s;
+}
+
+}  // namespace
+
+bool decodesCleanly(const std::filesystem::path& path) {
+    // mpg123 -t decodes without playing and reports damaged or lost frames on stderr.
+    const Ran ran = runProgram({"mpg123", "-t", path.string()}, path);
+    if (!ran.started) {
+        return true;  // nothing to check with on this machine
+    }
+    const std::string out = lower(ran.out);
+    const bool complaint = out.find("error") != std::string::npos ||
+                           out.find("warning") != std::string::npos ||
+                           out.find("junk") != std::string::npos;
+    EXPECT_FALSE(complaint) << ran.out;
+    return ran.status == 0 && !complaint;
+}
+
+std::int64_t independentFrameCount(const std::filesystem::path& path) {
+    const Ran ran =
+        runProgram({"ffprobe", "-v", "error", "-count_packets", "-select_streams", "a:0",
+                    "-show_entries", "stream=nb_read_packets", "-of", "csv=p=0", path.string()},
+                   path);
+    if (!ran.started || ran.status != 0) {
+        return -1;
+    }
+    return std::stoll(ran.out);
+}
+
+}  // namespace tarvolin::edit::test

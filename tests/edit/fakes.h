@@ -1,0 +1,104 @@
+#pragma once
+
+// Stand-ins for the window: a Prompter that answers from a script and a Progress that records
+// what the engine reported.
+
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/mp3_file.h"
+#include "core/progress.h"
+#include "edit/prompter.h"
+#include "support/mp3_fixture.h"
+
+namespace tarvolin::edit::test {
+
+using tarvolin::test::Bytes;
+
+struct Shown {
+    std::string text;
+    std::string title;
+    Icon icon;
+
+    friend bool operator==(const Shown&, const Shown&) = default;
+};
+
+inline Shown shown(const Message& m) {
+    return {std::string(m.text), std::string(m.title), m.icon};
+}
+
+class FakePrompter final : public Prompter {
+public:
+    FakePrompter() = default;
+    explicit FakePrompter(std::vector<std::filesystem::path> answers)
+        : answers_(answers.begin(), answers.end()) {}
+
+    // The dialog answers in order; once they run out it is cancelled.
+    std::filesystem::path askSaveFileName() override {
+        ++asked;
+        if (answers_.empty()) {
+            return {};
+        }
+        auto answer = answers_.front();
+        answers_.pop_front();
+        return answer;
+    }
+    void message(std::string_view text, std::string_view title, Icon icon) override {
+        messages.push_back({std::string(text), std::string(title), icon});
+    }
+
+    int asked = 0;
+    std::vector<Shown> messages;
+
+private:
+    std::deque<std::filesystem::path> answers_;
+};
+
+class RecordingProgress final : public core::Progress {
+public:
+    // Cancels at the poll after cancelAfter polls; never when negative.
+    explicit RecordingProgress(int cancelAfter = -1) : cancelAfter_(cancelAfter) {}
+
+    void status(const std::string& text) override { statuses.push_back(text); }
+    void fraction(std::int64_t done, std::int64_t total) override {
+        ++fractions;
+        if (done > total || done < 0) {
+            badFractions = true;
+        }
+    }
+    bool cancelled() override { return cancelAfter_ >= 0 && polls++ >= cancelAfter_; }
+
+    std::vector<std::string> statuses;
+    int fractions = 0;
+    bool badFractions = false;
+    int polls = 0;
+
+private:
+    int cancelAfter_;
+};
+
+// Scans path; fails the test when it is not taken as MPEG audio.
+core::Mp3FileRecord scanned(const std::filesystem::path& path);
+
+// bytes[from - 1 .. to - 1), positions 1-based as the engine counts.
+Bytes slice(const Bytes& bytes, std::int64_t from, std::int64_t to);
+Bytes concat(std::initializer_list<Bytes> parts);
+
+// Every entry of dir (names only), sorted; shows leftover temporary files.
+std::vector<std::string> listing(const std::filesystem::path& dir);
+
+// The big-endian 32-bit value at 0-based offset.
+std::uint32_t bigEndianAt(const Bytes& bytes, std::size_t offset);
+
+// Where a real encoder-made fixture lies; empty when the data directory is missing.
+std::filesystem::path dataFile(const std::string& name);
+
+// Whether mpg123 decodes the file without complaint (true when mpg123 is not installed).
+bool decodesCleanly(const std::filesystem::path& path);
+// The audio frames ffprobe reads in the file; -1 when ffprobe is not installed.
+std::int64_t independentFrameCount(const std::filesystem::path& path);
+
+}  // namespace tarvolin::edit::test

@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include "edit/copy_range.h"
+#include "edit/files.h"
+#include "fakes.h"
+
+namespace tarvolin::edit {
+namespace {
+
+using tarvolin::test::readFile;
+using tarvolin::test::TempDir;
+using test::Bytes;
+using test::FakePrompter;
+
+Bytes pattern(std::size_t n) {
+    Bytes b(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        b[i] = static_cast<std::uint8_t>((i * 7 + i / 251) & 0xFF);
+    }
+    return b;
+}
+
+TEST(OutputFile, AppearsUnderItsNameOnlyWhenCommitted) {
+    TempDir dir;
+    const auto target = dir.file("out.mp3");
+    {
+        OutputFile out(target);
+        const Bytes bytes{1, 2, 3};
+        out.write(bytes.data(), bytes.size());
+        EXPECT_FALSE(std::filesystem::exists(target));
+        EXPECT_EQ(out.tempPath().parent_path(), dir.path());
+        EXPECT_EQ(out.tempPath().filename().string().rfind(".out.mp3.tarvolin-", 0), 0u);
+        out.commit();
+    }
+    EXPECT_EQ(readFile(target), (Bytes{1, 2, 3}));
+    EXPECT_EQ(test::listing(dir.path()), std::vector<std::string>{"out.mp3"});
+}
+
+TEST(OutputFile, LeavesNothingWhenNotCommitted) {
+    TempDir dir;
+    {
+        OutputFile out(dir.file("out.mp3"));
+        const Bytes bytes(100, 9);
+        out.write(bytes.data(), bytes.size());
+    }
+    EXPECT_TRUE(test::listing(dir.path()).empty());
+}
+
+TEST(OutputFile, NeverReplacesAFile) {
+    TempDir dir;
+    const auto target = dir.write("out.mp3", {7, 7});
+    OutputFile out(target);
+    const Bytes bytes{1};
+    out.write(bytes.data(), bytes.size());
+    EXPECT_THROW(out.commit(), OutputExists);
+    EXPECT_EQ(readFile(target), (Bytes{7, 7}));
+}
+
+TEST(OutputFile, NamesTheFileAndTheReasonWhenItCannotBeCreated) {
+    TempDir dir;
+    const auto target = dir.file("missing") / "out.mp3";
+    try {
+        OutputFile out(target);
+        FAIL() << "created a file in a missing directory";
+    } catch (const core::IoError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Cannot write " + target.string() + ": No such file or directory");
+    }
+}
+
+TEST(CopyRange, CopiesExactlyTheRangeAcrossChunkBoundaries) {
+    TempDir dir;
+    const Bytes source = pattern(3 * kCopyChunk + 12345);
+    const auto in = dir.write("in.bin", source);
+    struct Case {
+        std::int64_t start;
+        std::int64_t length;
+    };
+    const Case cases[] = {{1, 0},
+                          {1, 1},
+                          {5, kCopyChunk},
+                          {kCopyChunk - 2, kCopyChunk + 7},
+                          {1, static_cast<std::int64_t>(source.size())},
+                          {static_cast<std::int64_t>(source.size()), 1}};
+    int n = 0;
+    for (const Case& c : cases) {
+        const auto target = dir.file("out" + std::to_string(n++));
+        const InputFile input(in);
+        OutputFile out(target);
+        const Bytes head{0xAA, 0xBB};
+        out.write(head.data(), head.size());
+        test::RecordingProgress progress;
+        CopyMeter meter{0, c.length};
+        CopyRange(input, c.start, c.length, out, progress, meter);
+        out.commit();
+        EXPECT_EQ(meter.done, c.length);
+        EXPECT_FALSE(progress.badFractions);
+        EXPECT_EQ(readFile(target),
+                  test::concat({head, test::slice(source, c.start, c.start + c.length)}))
+            << c.start << " " << c.length;
+    }
+}
+
+TEST(CopyRange, RefusesARangeOutsideTheFile) {
+    TempDir dir;
+    const auto in = dir.write("in.bin", pattern(100));
+    const InputFile input(in);
+    OutputFile out(dir.file("out"));
+    core::NoProgress none;
+    CopyMeter meter;
+    EXPECT_THROW(CopyRange(input, 0, 10, out, none, meter), core::IoError);
+    EXPECT_THROW(CopyRange(input, 95, 7, out, none, meter), core::IoError);
+    EXPECT_NO_THROW(CopyRange(input, 95, 6, out, none, meter));
+}
+
+TEST(CopyRange, StopsWhenCancelled) {
+    TempDir dir;
+    const auto in = dir.write("in.bin", pattern(3 * kCopyChunk));
+    {
+        const InputFile input(in);
+        OutputFile out(dir.file("out"));
+        test::RecordingProgress progress(1);
+        CopyMeter meter{0, 3 * kCopyChunk};
+        EXPECT_THROW(CopyRange(input, 1, 3 * kCopyChunk, out, progress, meter), core::Cancelled);
+        EXPECT_EQ(meter.done, kCopyChunk);
+    }
+    EXPECT_EQ(test::listing(dir.path()), std::vector<std::string>{"in.bin"});
+}
+
+TEST(InputFile, RefusesAFileThatChangedSinceItsScan) {
+    TempDir dir;
+    core::Mp3FileRecord record;
+    record.path = dir.write("in.mp3", pattern(10));
+    record.fileSize = 11;
+    EXPECT_THROW(InputFile{record}, core::IoError);
+    record.fileSize = 10;
+    EXPECT_NO_THROW(InputFile{record});
+}
+
+}  // namespace
+}  // namespace tarvolin::edit
