@@ -203,7 +203,9 @@ bool scanMp3File(const std::filesystem::path& path, Mp3FileRecord& record) {
     if (!std::filesystem::is_regular_file(path, error) || !nameLooksLikeMpeg(path)) {
         return false;
     }
-    ByteReader reader(path);
+    // The scan reads only around the first frame and the last ones. A small window keeps it
+    // from pulling megabytes of a file it does not walk, which a join or a batch pays per file.
+    ByteReader reader(path, 64 << 10);
     Mp3FileRecord found;
     found.path = path;
     found.fileSize = reader.size();
