@@ -45,6 +45,12 @@ struct Command {
 };
 
 extern const Command infoCommand;
+extern const Command trimCommand;
+extern const Command splitCommand;
+extern const Command joinCommand;
+extern const Command previewCommand;
+extern const Command batchCommand;
+extern const Command dumpDataCommand;
 
 // Every command, in the order `--help` lists them.
 std::span<const Command* const> commands();

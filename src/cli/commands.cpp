@@ -7,8 +7,9 @@ namespace tarvolin::cli {
 
 namespace {
 
-constexpr std::array<const Command*, 1> kCommands = {
-    &infoCommand,
+constexpr std::array<const Command*, 7> kCommands = {
+    &infoCommand,    &trimCommand,  &splitCommand,    &joinCommand,
+    &previewCommand, &batchCommand, &dumpDataCommand,
 };
 
 }  // namespace

@@ -1,0 +1,104 @@
+#include <array>
+#include <string>
+
+#include "cli/edit_support.h"
+#include "edit/batch.h"
+
+namespace tarvolin::cli {
+
+namespace {
+
+constexpr std::array<Option, 5> kOwnOptions = {{
+    {"--source", "", true, false},
+    {"--output", "", true, false},
+    {"--join-file", "", true, false},
+    {"--length", "", true, false},
+    {"--copy-tags", "", false, false},
+}};
+
+edit::BatchTool toolNamed(const std::string& name) {
+    if (name == "split") {
+        return edit::BatchTool::split;
+    }
+    if (name == "join") {
+        return edit::BatchTool::join;
+    }
+    if (name == "preview") {
+        return edit::BatchTool::preview;
+    }
+    throw UsageError("the batch tool is split, join or preview, not '" + name + "'");
+}
+
+edit::BatchSettings settingsFrom(const ParsedArgs& parsed, edit::BatchTool tool) {
+    edit::BatchSettings s;
+    s.tool = tool;
+    s.sourceDirText = requireValue(parsed, "--source");
+    s.saveAllTags = parsed.has("--copy-tags");
+    if (tool == edit::BatchTool::join) {
+        if (parsed.has("--output") || parsed.has("--length")) {
+            throw UsageError("batch join takes '--join-file OUT', no '--output' or '--length'");
+        }
+        s.joinFileText = requireValue(parsed, "--join-file");
+        return s;
+    }
+    if (parsed.has("--join-file")) {
+        throw UsageError("'--join-file' is for batch join");
+    }
+    if (hasTagFields(parsed) || parsed.has("--no-tag")) {
+        throw UsageError(
+            "batch split and preview take no tag options: '--copy-tags' copies each file's "
+            "own tag");
+    }
+    s.outputDirText = requireValue(parsed, "--output");
+    const std::string length = requireValue(parsed, "--length");
+    parseMilliseconds(length, "--length");
+    (tool == edit::BatchTool::split ? s.splitMsText : s.previewMsText) = length;
+    return s;
+}
+
+int runBatch(const Args& args, Io& io) {
+    const ParsedArgs parsed = parseArgs(args, withTagOptions(kOwnOptions));
+    if (parsed.positionals().size() != 1) {
+        throw UsageError("give the tool: split, join or preview");
+    }
+    const edit::BatchTool tool = toolNamed(parsed.positionals().front());
+    const edit::BatchSettings settings = settingsFrom(parsed, tool);
+    // Batch join writes the tag panel's tag, which starts out empty.
+    const edit::TagChoice tag = tagChoice(parsed, nullptr);
+
+    ArgsPrompter prompter(io, "batch");
+    const edit::BatchPlan plan = edit::planBatch(settings, tag, prompter);
+    if (!plan.job) {
+        return kExitFailure;
+    }
+    return runAndReport(*plan.job, io, "batch", parsed.has("--quiet"));
+}
+
+}  // namespace
+
+const std::string kBatchHelp =
+    std::string(
+        "Usage: tarvolin-cli batch split|preview --source DIR --output DIR --length MS "
+        "[--copy-tags]\n"
+        "       tarvolin-cli batch join --source DIR --join-file OUT [--copy-tags] [tag "
+        "options]\n"
+        "Applies a tool to every *.mp3 file of DIR (any case, in name order):\n"
+        "  split    each file into \"Part 1 NAME\", \"Part 2 NAME\"... in the output directory\n"
+        "  preview  the first MS milliseconds of each file, under its own name\n"
+        "  join     all files into OUT, which must not exist\n"
+        "When the output directory already holds NAME, the outputs are named after\n"
+        "\"TarvolinNAME\" instead; an output whose name is still taken is skipped. Files that\n"
+        "are not MPEG audio or too short are skipped too; each skip is reported on stderr.\n"
+        "--copy-tags gives every split or preview output its source's own ID3v1 tag, and has\n"
+        "batch join write the tag of the tag options.\n"
+        "\n") +
+    std::string(kTagOptionsHelp);
+
+const Command batchCommand = {
+    "batch",
+    "split, preview or join every MP3 of a directory",
+    kBatchHelp,
+    runBatch,
+};
+
+}  // namespace tarvolin::cli

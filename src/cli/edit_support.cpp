@@ -1,0 +1,181 @@
+#include "cli/edit_support.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <charconv>
+#include <csignal>
+#include <ostream>
+
+#include "cli/text.h"
+#include "core/id3v1.h"
+
+namespace tarvolin::cli {
+
+std::vector<Option> withTagOptions(std::span<const Option> own) {
+    std::vector<Option> all(own.begin(), own.end());
+    all.insert(all.end(), kTagOptions.begin(), kTagOptions.end());
+    all.push_back(kQuietOption);
+    return all;
+}
+
+std::optional<int> genreItem(std::string_view text) {
+    if (text.empty()) {
+        return 0;
+    }
+    int number = -1;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (ec == std::errc{} && end == text.data() + text.size()) {
+        if (number >= 0 && number < static_cast<int>(core::genreNames.size())) {
+            return number + 1;
+        }
+        return std::nullopt;
+    }
+    const auto sameName = [&](std::string_view name) {
+        return std::equal(name.begin(), name.end(), text.begin(), text.end(), [](char a, char b) {
+            return std::tolower(static_cast<unsigned char>(a)) ==
+                   std::tolower(static_cast<unsigned char>(b));
+        });
+    };
+    const auto it = std::find_if(core::genreNames.begin(), core::genreNames.end(), sameName);
+    if (it == core::genreNames.end()) {
+        return std::nullopt;
+    }
+    return static_cast<int>(it - core::genreNames.begin()) + 1;
+}
+
+bool hasTagFields(const ParsedArgs& args) {
+    return std::any_of(kTagOptions.begin(), kTagOptions.end() - 1,
+                       [&](const Option& o) { return args.has(o.name); });
+}
+
+edit::TagChoice tagChoice(const ParsedArgs& args, const core::Mp3FileRecord* shown) {
+    edit::TagChoice choice;
+    if (args.has("--no-tag")) {
+        if (hasTagFields(args)) {
+            throw UsageError("'--no-tag' cannot go with the tag fields");
+        }
+        choice.includeTag = false;
+        return choice;
+    }
+    if (shown != nullptr) {
+        choice.fields = {shown->title, shown->artist,  shown->album,
+                         shown->year,  shown->comment, shown->genreItem};
+    }
+    const std::pair<std::string_view, std::string*> texts[] = {
+        {"--title", &choice.fields.title},     {"--artist", &choice.fields.artist},
+        {"--album", &choice.fields.album},     {"--year", &choice.fields.year},
+        {"--comment", &choice.fields.comment},
+    };
+    for (const auto& [option, field] : texts) {
+        if (auto value = args.value(option)) {
+            *field = std::move(*value);
+        }
+    }
+    if (auto genre = args.value("--genre")) {
+        const auto item = genreItem(*genre);
+        if (!item) {
+            throw UsageError("unknown genre '" + *genre + "' (a number 0-147 or a name)");
+        }
+        choice.fields.genreItem = *item;
+    }
+    return choice;
+}
+
+core::Mp3FileRecord scanInput(const std::string& path) {
+    core::Mp3FileRecord record;
+    if (!core::scanMp3File(path, record)) {
+        throw Refused(printable(path) + ": Not An MPEG File");
+    }
+    return record;
+}
+
+std::filesystem::path ArgsPrompter::askSaveFileName() {
+    ++asked_;
+    if (refused_) {
+        return {};
+    }
+    if (namer_) {
+        return namer_(asked_);
+    }
+    if (answers_.empty()) {
+        return {};
+    }
+    std::filesystem::path answer = std::move(answers_.front());
+    answers_.pop_front();
+    return answer;
+}
+
+void ArgsPrompter::message(std::string_view text, std::string_view, edit::Icon) {
+    io_.err << kProgramName << ' ' << command_ << ": " << text << '\n';
+    refused_ = true;
+}
+
+namespace {
+
+std::atomic<bool> interrupted{false};
+
+extern "C" void onInterrupt(int) {
+    interrupted = true;
+}
+
+// The progress bar, with Ctrl-C as the Cancel button: the run then removes what it started.
+class InterruptibleProgress final : public core::Progress {
+public:
+    InterruptibleProgress(Io& io, bool quiet) : bar_(io, quiet) {
+        interrupted = false;
+        struct sigaction action {};
+        action.sa_handler = onInterrupt;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGINT, &action, &previousInt_);
+        sigaction(SIGTERM, &action, &previousTerm_);
+    }
+    ~InterruptibleProgress() override {
+        sigaction(SIGINT, &previousInt_, nullptr);
+        sigaction(SIGTERM, &previousTerm_, nullptr);
+    }
+    void status(const std::string& text) override { bar_.status(text); }
+    void fraction(std::int64_t done, std::int64_t total) override { bar_.fraction(done, total); }
+    bool cancelled() override { return interrupted; }
+
+private:
+    StderrProgress bar_;
+    struct sigaction previousInt_ {};
+    struct sigaction previousTerm_ {};
+};
+
+constexpr int kExitInterrupted = 130;
+
+}  // namespace
+
+int runAndReport(const edit::Job& job, Io& io, std::string_view command, bool quiet) {
+    edit::RunResult result;
+    {
+        InterruptibleProgress progress(io, quiet);
+        result = edit::runJob(job, progress);
+    }
+    for (const auto& path : result.written) {
+        io.out << printable(path.string()) << '\n';
+    }
+    const std::string prefix = std::string(kProgramName) + " " + std::string(command) + ": ";
+    for (const auto& skipped : result.skipped) {
+        io.err << prefix << "skipped " << printable(skipped.path.string()) << ": " << skipped.reason
+               << '\n';
+    }
+    switch (result.outcome) {
+        case edit::Outcome::done:
+            return kExitOk;
+        case edit::Outcome::refused:
+            io.err << prefix << (result.refusal ? result.refusal->text : "refused") << '\n';
+            return kExitFailure;
+        case edit::Outcome::cancelled:
+            io.err << prefix << "interrupted; nothing of the unfinished output was kept\n";
+            return kExitInterrupted;
+        case edit::Outcome::failed:
+            io.err << prefix << printable(result.error) << '\n';
+            return kExitFailure;
+    }
+    return kExitFailure;
+}
+
+}  // namespace tarvolin::cli

@@ -1,0 +1,94 @@
+#pragma once
+
+// What the writing commands (trim, split, join, preview, batch, dump-data) share: the tag
+// options, a Prompter that answers from the arguments, and running a job with Ctrl-C as Cancel.
+
+#include <array>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "cli/cli.h"
+#include "core/mp3_file.h"
+#include "edit/job.h"
+#include "edit/prompter.h"
+#include "edit/settings.h"
+
+namespace tarvolin::cli {
+
+inline constexpr std::array<Option, 7> kTagOptions = {{
+    {"--title", "", true, false},
+    {"--artist", "", true, false},
+    {"--album", "", true, false},
+    {"--year", "", true, false},
+    {"--comment", "", true, false},
+    {"--genre", "", true, false},
+    {"--no-tag", "", false, false},
+}};
+inline constexpr Option kQuietOption{"--quiet", "-q", false, false};
+
+// The help text of the tag options, for the commands' own help.
+inline constexpr std::string_view kTagOptionsHelp =
+    "Tag options (the new ID3v1 tag; by default the tag of the input file, or of the last\n"
+    "file for join):\n"
+    "  --title TEXT, --artist TEXT, --album TEXT, --comment TEXT   30 characters are kept\n"
+    "  --year TEXT       4 characters are kept\n"
+    "  --genre GENRE     a genre number (0-147), a name such as \"Blues\", or \"\" for none\n"
+    "  --no-tag          write no tag\n"
+    "  -q, --quiet       no progress bar\n";
+
+// The command's own options followed by the tag options and --quiet.
+std::vector<Option> withTagOptions(std::span<const Option> own);
+
+// The tag panel as the window would show it after opening `shown` (empty fields for none),
+// changed by the tag options. Throws UsageError for a genre it does not know or --no-tag with
+// fields.
+edit::TagChoice tagChoice(const ParsedArgs& args, const core::Mp3FileRecord* shown);
+bool hasTagFields(const ParsedArgs& args);
+
+// The genre item (0 = none) for a genre number (0-147), a name (any case), or empty text.
+std::optional<int> genreItem(std::string_view text);
+
+// Scans an input; throws Refused ("FILE: Not An MPEG File") when it is not MPEG audio.
+core::Mp3FileRecord scanInput(const std::string& path);
+
+// A refusal to report as "tarvolin-cli COMMAND: TEXT" with exit status 1.
+struct Refused : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Answers the save dialog with the names given on the command line, in order; a message box
+// becomes a line on stderr, after which every further question is answered "cancel".
+class ArgsPrompter final : public edit::Prompter {
+public:
+    ArgsPrompter(Io& io, std::string_view command) : io_(io), command_(command) {}
+    void add(std::filesystem::path answer) { answers_.push_back(std::move(answer)); }
+    // Answers question k (from 1) with namer(k) instead of the names added.
+    void answerWith(std::function<std::filesystem::path(int)> namer) { namer_ = std::move(namer); }
+
+    std::filesystem::path askSaveFileName() override;
+    void message(std::string_view text, std::string_view title, edit::Icon icon) override;
+
+    bool refused() const { return refused_; }
+    std::size_t unused() const { return answers_.size(); }
+    int asked() const { return asked_; }
+
+private:
+    Io& io_;
+    std::string command_;
+    std::deque<std::filesystem::path> answers_;
+    std::function<std::filesystem::path(int)> namer_;
+    bool refused_ = false;
+    int asked_ = 0;
+};
+
+// Runs the job with a progress bar on stderr (unless quiet or not a terminal); Ctrl-C or a
+// termination signal cancels it cleanly. Prints the written files on stdout and what was
+// skipped on stderr. Returns the exit status.
+int runAndReport(const edit::Job& job, Io& io, std::string_view command, bool quiet);
+
+}  // namespace tarvolin::cli

@@ -1,0 +1,129 @@
+#include <array>
+#include <string>
+
+#include "cli/edit_support.h"
+#include "edit/auto_split.h"
+#include "edit/messages.h"
+#include "edit/split.h"
+
+namespace tarvolin::cli {
+
+namespace {
+
+constexpr std::array<Option, 4> kOwnOptions = {{
+    {"--length", "", true, false},
+    {"--floppy", "", false, false},
+    {"-o", "--output", true, true},
+    {"--pattern", "", true, false},
+}};
+
+// {n} becomes the section number, {name} the input's name without its extension.
+std::string expandPattern(const std::string& pattern, int n, const std::string& name) {
+    std::string out;
+    for (std::size_t i = 0; i < pattern.size();) {
+        if (pattern.compare(i, 3, "{n}") == 0) {
+            out += std::to_string(n);
+            i += 3;
+        } else if (pattern.compare(i, 6, "{name}") == 0) {
+            out += name;
+            i += 6;
+        } else {
+            out += pattern[i++];
+        }
+    }
+    return out;
+}
+
+// The floppy-disk length: analyses the file as the window's check box does. The record's
+// frame count becomes the analysed one, as it does in the window.
+std::string floppyLength(core::Mp3FileRecord& input, ArgsPrompter& prompter, Io& io, bool quiet) {
+    if (!edit::autoSplitClicked(input, true, prompter).analyse) {
+        return {};
+    }
+    StderrProgress progress(io, quiet);
+    const edit::AutoSplitResult result = edit::runAutoSplit(input, progress);
+    if (!result.ok) {
+        throw core::IoError(result.error);
+    }
+    input.frameCount = *result.frameCount;
+    if (!result.values) {
+        // No frame starts beyond the disk's size: the file fits as it is.
+        prompter.show(edit::messages::willAlreadyFit);
+        return {};
+    }
+    return result.values->secText;
+}
+
+int runSplit(const Args& args, Io& io) {
+    const ParsedArgs parsed = parseArgs(args, withTagOptions(kOwnOptions));
+    if (parsed.positionals().size() != 1) {
+        throw UsageError("give exactly one FILE");
+    }
+    if (parsed.has("--length") == parsed.has("--floppy")) {
+        throw UsageError("give either '--length MS' or '--floppy'");
+    }
+    if (parsed.has("-o") == parsed.has("--pattern")) {
+        throw UsageError("give either one '-o OUT' per section or '--pattern PATTERN'");
+    }
+    const auto pattern = parsed.value("--pattern");
+    if (pattern && pattern->find("{n}") == std::string::npos) {
+        throw UsageError("the pattern needs {n}, the section number");
+    }
+    if (const auto length = parsed.value("--length")) {
+        parseMilliseconds(*length, "--length");
+    }
+    const bool quiet = parsed.has("--quiet");
+    core::Mp3FileRecord input = scanInput(parsed.positionals().front());
+    const edit::TagChoice tag = tagChoice(parsed, &input);
+
+    ArgsPrompter prompter(io, "split");
+    std::string length = parsed.value("--length").value_or("");
+    if (parsed.has("--floppy")) {
+        length = floppyLength(input, prompter, io, quiet);
+        if (length.empty()) {
+            return kExitFailure;
+        }
+    }
+    if (pattern) {
+        const std::string name = input.path.stem().string();
+        prompter.answerWith(
+            [pattern = *pattern, name](int n) { return expandPattern(pattern, n, name); });
+    }
+    for (const std::string& out : parsed.values("-o")) {
+        prompter.add(out);
+    }
+    const edit::SplitPlan plan = edit::planSplit(input, {length}, tag, prompter);
+    if (prompter.refused()) {
+        return kExitFailure;
+    }
+    const std::size_t given = parsed.values("-o").size();
+    if (!plan.job || prompter.unused() > 0) {
+        throw UsageError("the split gives " + plan.totalText + " sections of " + plan.framesText +
+                         " frames; " + std::to_string(given) + " output names were given");
+    }
+    return runAndReport(*plan.job, io, "split", quiet);
+}
+
+}  // namespace
+
+const std::string kSplitHelp =
+    std::string(
+        "Usage: tarvolin-cli split FILE (--length MS | --floppy) (-o OUT... | --pattern PATTERN)\n"
+        "                           [tag options]\n"
+        "Cuts FILE into sections of MS milliseconds (38.5 frames a second), the last taking the\n"
+        "rest; --floppy chooses the length so that each section fits a 1.44 MB floppy disk.\n"
+        "Give one -o per section, in order, or a PATTERN in which {n} is the section number and\n"
+        "{name} the name of FILE without its extension (\"parts/{name}-{n}.mp3\"). No output may\n"
+        "exist already. Every section gets the same tag. A section that would hold no frames\n"
+        "(when the file has fewer frames than its header promised) is not written.\n"
+        "\n") +
+    std::string(kTagOptionsHelp);
+
+const Command splitCommand = {
+    "split",
+    "cut an MP3 into sections of a set length",
+    kSplitHelp,
+    runSplit,
+};
+
+}  // namespace tarvolin::cli

@@ -1,0 +1,58 @@
+#include <array>
+#include <string>
+
+#include "cli/edit_support.h"
+#include "edit/trim.h"
+
+namespace tarvolin::cli {
+
+namespace {
+
+constexpr std::array<Option, 3> kOwnOptions = {{
+    {"--start", "", true, false},
+    {"--end", "", true, false},
+    {"-o", "--output", true, false},
+}};
+
+int runTrim(const Args& args, Io& io) {
+    const ParsedArgs parsed = parseArgs(args, withTagOptions(kOwnOptions));
+    if (parsed.positionals().size() != 1) {
+        throw UsageError("give exactly one FILE");
+    }
+    const std::string start = parsed.value("--start").value_or("0");
+    const std::string end = parsed.value("--end").value_or("0");
+    parseMilliseconds(start, "--start");
+    parseMilliseconds(end, "--end");
+    const std::string output = requireValue(parsed, "-o");
+    const core::Mp3FileRecord input = scanInput(parsed.positionals().front());
+    const edit::TagChoice tag = tagChoice(parsed, &input);
+
+    ArgsPrompter prompter(io, "trim");
+    prompter.add(output);
+    edit::TempOutputRequest noPlay;
+    const auto job = edit::planTrim(input, {start, end}, tag, noPlay, prompter);
+    if (!job) {
+        return kExitFailure;
+    }
+    return runAndReport(*job, io, "trim", parsed.has("--quiet"));
+}
+
+}  // namespace
+
+const std::string kTrimHelp =
+    std::string(
+        "Usage: tarvolin-cli trim FILE [--start MS] [--end MS] -o OUT [tag options]\n"
+        "Writes OUT: FILE without its first and last MS milliseconds (0 by default), cut at\n"
+        "whole frames (38.5 frames a second), with a new Xing header for VBR input. OUT must not\n"
+        "exist. Refusals (\"Trim Is Too Big\", \"No Valid Trim Set\") exit with status 1.\n"
+        "\n") +
+    std::string(kTagOptionsHelp);
+
+const Command trimCommand = {
+    "trim",
+    "cut milliseconds from the start and the end of an MP3",
+    kTrimHelp,
+    runTrim,
+};
+
+}  // namespace tarvolin::cli

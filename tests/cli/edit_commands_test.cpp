@@ -1,0 +1,285 @@
+// trim, split, join, preview, batch and dump-data, run as a user runs them.
+
+#include <gtest/gtest.h>
+
+#include "cli/edit_support.h"
+#include "cli/run_cli.h"
+#include "support/mp3_fixture.h"
+
+namespace tarvolin::test {
+namespace {
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+Bytes slice(const Bytes& bytes, std::int64_t from, std::int64_t to) {
+    return Bytes(bytes.begin() + (from - 1), bytes.begin() + (to - 1));
+}
+
+Bytes join(std::initializer_list<Bytes> parts) {
+    Bytes all;
+    for (const Bytes& p : parts) {
+        all.insert(all.end(), p.begin(), p.end());
+    }
+    return all;
+}
+
+std::vector<std::string> names(const std::filesystem::path& dir) {
+    std::vector<std::string> found;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) {
+        found.push_back(e.path().filename().string());
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// 100 CBR frames behind an ID3v2 tag, with an ID3v1 tag of its own.
+struct Song {
+    explicit Song(const TempDir& dir, const std::string& name = "song.mp3", int frames = 100) {
+        StreamBuilder b;
+        b.id3v2(20).frames({}, frames).id3v1({.title = "Own", .artist = "Band", .genre = 17});
+        bytes = b.data();
+        positions = b.framePositions();
+        path = dir.write(name, bytes).string();
+    }
+    // Frames first..last, 1-based.
+    Bytes frames(std::size_t first, std::size_t last) const {
+        const std::int64_t end =
+            last < positions.size() ? positions[last] : positions.back() + frameBytes({});
+        return slice(bytes, positions[first - 1], end);
+    }
+
+    Bytes bytes;
+    std::vector<std::int64_t> positions;
+    std::string path;
+};
+
+TEST(TrimCommand, WritesTheKeptFramesWithTheInputsTagByDefault) {
+    TempDir dir;
+    const Song song(dir);
+    const std::string out = dir.file("out.mp3").string();
+    const CliResult r = runCli({"trim", song.path, "--start", "1000", "--end", "1000", "-o", out});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, out + "\n");
+    EXPECT_EQ(r.err, "") << "no progress bar on a pipe";
+    EXPECT_EQ(readFile(out),
+              join({song.frames(39, 62), id3v1({.title = "Own", .artist = "Band", .genre = 17})}));
+}
+
+TEST(TrimCommand, TagOptionsChangeFieldsAndNoTagDropsIt) {
+    TempDir dir;
+    const Song song(dir);
+    const std::string a = dir.file("a.mp3").string();
+    const std::string b = dir.file("b.mp3").string();
+    ASSERT_EQ(runCli({"trim", song.path, "--end", "1000", "-o", a, "--title", "New", "--genre",
+                      "blues", "--year", "2001"})
+                  .exitCode,
+              0);
+    EXPECT_EQ(readFile(a),
+              join({song.frames(1, 62),
+                    id3v1({.title = "New", .artist = "Band", .year = "2001", .genre = 0})}));
+    ASSERT_EQ(runCli({"trim", song.path, "--end", "1000", "-o", b, "--no-tag"}).exitCode, 0);
+    EXPECT_EQ(readFile(b), song.frames(1, 62));
+}
+
+struct RefusalCase {
+    std::vector<std::string> args;  // {in} and {out} are replaced
+    int exitCode;
+    const char* err;
+};
+
+TEST(EditCommands, RefusalsAndUsageErrors) {
+    TempDir dir;
+    const Song song(dir);
+    const std::string taken = dir.write("taken.mp3", {1, 2, 3}).string();
+    const std::string notMpeg = dir.write("junk.mp3", junk(3000)).string();
+    const RefusalCase cases[] = {
+        {{"trim", "{in}", "--start", "2000", "--end", "598", "-o", "{out}"}, 1, "Trim Is Too Big"},
+        {{"trim", "{in}", "--start", "25", "-o", "{out}"}, 1, "No Valid Trim Set"},
+        {{"trim", "{in}", "--start", "1000", "-o", taken},
+         1,
+         "File Allready Exists Please Enter A New File Name."},
+        {{"trim", "{in}", "--start", "1000", "-o", "{in}"},
+         1,
+         "File Allready Exists Please Enter A New File Name."},
+        {{"trim", notMpeg, "--start", "1000", "-o", "{out}"}, 1, "Not An MPEG File"},
+        {{"trim", "{in}", "--start", "1000"}, 2, "'-o' is required"},
+        {{"trim", "{in}", "--start", "1s", "-o", "{out}"}, 2, "--start"},
+        {{"trim", "{in}", "--start", "9", "-o", "{out}", "--genre", "Nonsense"}, 2, "genre"},
+        {{"trim", "{in}", "--start", "9", "-o", "{out}", "--no-tag", "--title", "x"},
+         2,
+         "--no-tag"},
+        {{"preview", "{in}", "--length", "2598", "-o", "{out}"}, 1, "Preview Is Too Big"},
+        {{"preview", "{in}", "--length", "25", "-o", "{out}"}, 1, "No Valid Preview Set"},
+        {{"split", "{in}", "--length", "25", "-o", "{out}"}, 1, "No Valid Split Set"},
+        {{"split", "{in}", "--length", "3000", "-o", "{out}"}, 1, "No Valid Split Set"},
+        {{"split", "{in}", "--length", "1000", "-o", "{out}"}, 2, "3 sections"},
+        {{"split", "{in}", "--length", "1000", "--pattern", "x.mp3"}, 2, "{n}"},
+        {{"split", "{in}", "--length", "1000", "--floppy", "--pattern", "{n}"}, 2, "--floppy"},
+        {{"split", "{in}", "--floppy", "--pattern", "{n}.mp3"}, 1, "MP3 Will Allready Fit"},
+        {{"join", "-o", "{out}", "{in}"}, 1, "Not Enough Files To Join"},
+        {{"join", "-o", "{out}", "{in}", notMpeg}, 1, "Not An MPEG File"},
+        {{"batch", "split", "--source", dir.path().string(), "--output", dir.path().string(),
+          "--length", "1000"},
+         1,
+         "Output/Source Directory's Must Be Different"},
+        {{"batch", "split", "--source", dir.file("none").string(), "--output", "{out}", "--length",
+          "1000"},
+         1,
+         "No MP3's Found"},
+        {{"batch", "split", "--source", dir.path().string(), "--output", "{out}", "--length", "25"},
+         1,
+         "No Valid Split Set"},
+        {{"batch", "join", "--source", dir.path().string(), "--join-file", taken},
+         1,
+         "File Allready Exists Please Enter A New File Name."},
+        {{"batch", "preview", "--source", dir.path().string(), "--output", "{out}", "--length",
+          "1000", "--title", "x"},
+         2,
+         "--copy-tags"},
+        {{"batch", "shuffle", "--source", dir.path().string()}, 2, "split, join or preview"},
+    };
+    const std::string out = dir.file("out.mp3").string();
+    for (const RefusalCase& c : cases) {
+        std::vector<std::string> args;
+        std::string shown;
+        for (const std::string& a : c.args) {
+            args.push_back(a == "{in}" ? song.path : a == "{out}" ? out : a);
+            shown += args.back() + " ";
+        }
+        const CliResult r = runCli(args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << shown << "\n" << r.err;
+        EXPECT_TRUE(contains(r.err, c.err)) << shown << "\n" << r.err;
+        EXPECT_EQ(r.out, "") << shown;
+    }
+    EXPECT_EQ(names(dir.path()), (std::vector<std::string>{"junk.mp3", "song.mp3", "taken.mp3"}));
+    EXPECT_EQ(readFile(song.path), song.bytes);
+    EXPECT_EQ(readFile(taken), (Bytes{1, 2, 3}));
+}
+
+TEST(SplitCommand, PatternNamesTheSections) {
+    TempDir dir;
+    const Song song(dir);
+    const CliResult r = runCli({"split", song.path, "--length", "1000", "--pattern",
+                                (dir.path() / "{name}-{n}.mp3").string(), "--no-tag"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(lines(r.out), (std::vector<std::string>{dir.file("song-1.mp3").string(),
+                                                      dir.file("song-2.mp3").string(),
+                                                      dir.file("song-3.mp3").string()}));
+    EXPECT_EQ(readFile(dir.file("song-1.mp3")), song.frames(1, 38));
+    EXPECT_EQ(readFile(dir.file("song-2.mp3")), song.frames(39, 76));
+    EXPECT_EQ(readFile(dir.file("song-3.mp3")), song.frames(77, 100));
+}
+
+TEST(SplitCommand, OneOutputPerSectionAndTheFloppyLength) {
+    TempDir dir;
+    const Song big(dir, "big.mp3", 3600);  // 1,501,200 bytes of audio
+    const CliResult r = runCli({"split", big.path, "--floppy", "-o", dir.file("1.mp3").string(),
+                                "-o", dir.file("2.mp3").string(), "--no-tag", "--quiet"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    // Frame 3454 is the first to start beyond 1,440,000 bytes; its 89714 ms give back 3453.
+    std::size_t k = 0;
+    while (big.positions[k] <= 1'440'000) {
+        ++k;
+    }
+    const std::size_t frames = static_cast<std::size_t>((k + 1) * 1000 * 10 / 385 * 385 / 10000);
+    EXPECT_EQ(readFile(dir.file("1.mp3")), big.frames(1, frames));
+    EXPECT_EQ(readFile(dir.file("2.mp3")), big.frames(frames + 1, 3600));
+}
+
+TEST(JoinCommand, TheLastFileGivesTheTag) {
+    TempDir dir;
+    const Song a(dir, "a.mp3", 10);
+    StreamBuilder untagged;
+    untagged.frames({}, 12);
+    const std::string b = dir.write("b.mp3", untagged.data()).string();
+    const std::string out = dir.file("j.mp3").string();
+    ASSERT_EQ(runCli({"join", "-o", out, a.path, b, a.path}).exitCode, 0);
+    EXPECT_EQ(readFile(out), join({a.frames(1, 10), untagged.data(), a.frames(1, 10),
+                                   id3v1({.title = "Own", .artist = "Band", .genre = 17})}));
+    const std::string out2 = dir.file("j2.mp3").string();
+    ASSERT_EQ(runCli({"join", "-o", out2, a.path, b}).exitCode, 0);
+    EXPECT_EQ(readFile(out2), join({a.frames(1, 10), untagged.data()})) << "b has no tag";
+}
+
+TEST(PreviewCommand, KeepsTheStart) {
+    TempDir dir;
+    const Song song(dir);
+    const std::string out = dir.file("p.mp3").string();
+    ASSERT_EQ(runCli({"preview", song.path, "--length", "26", "-o", out, "--no-tag"}).exitCode, 0);
+    EXPECT_EQ(readFile(out), song.frames(1, 1));
+}
+
+TEST(BatchCommand, SplitPreviewAndJoinADirectory) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.file("src"));
+    std::filesystem::create_directory(dir.file("out"));
+    const Song a(dir, "src/a.mp3");
+    writeFile(dir.file("src") / "b.txt", {1});
+    writeFile(dir.file("out") / "a.mp3", {1});
+    CliResult r = runCli({"batch", "preview", "--source", dir.file("src").string(), "--output",
+                          dir.file("out").string(), "--length", "1000", "--copy-tags"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, (dir.file("out") / "Tarvolina.mp3").string() + "\n");
+    EXPECT_EQ(readFile(dir.file("out") / "Tarvolina.mp3"),
+              join({a.frames(1, 38), slice(a.bytes, static_cast<std::int64_t>(a.bytes.size()) - 127,
+                                           static_cast<std::int64_t>(a.bytes.size()) + 1)}));
+
+    r = runCli({"batch", "split", "--source", dir.file("src").string(), "--output",
+                dir.file("out").string(), "--length", "1000"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(names(dir.file("out")),
+              (std::vector<std::string>{"Part 1 Tarvolina.mp3", "Part 2 Tarvolina.mp3",
+                                        "Part 3 Tarvolina.mp3", "Tarvolina.mp3", "a.mp3"}));
+
+    const std::string joined = dir.file("all.mp3").string();
+    r = runCli({"batch", "join", "--source", dir.file("src").string(), "--join-file", joined});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(readFile(joined), a.frames(1, 100)) << "the tag fields start out empty";
+    const std::string tagged = dir.file("tagged.mp3").string();
+    r = runCli({"batch", "join", "--source", dir.file("src").string(), "--join-file", tagged,
+                "--title", "All"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(readFile(tagged), join({a.frames(1, 100), id3v1({.title = "All"})}));
+}
+
+TEST(BatchCommand, ReportsSkippedFiles) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.file("src"));
+    std::filesystem::create_directory(dir.file("out"));
+    writeFile(dir.file("src") / "junk.mp3", junk(2000));
+    const Song a(dir, "src/a.mp3");
+    const CliResult r = runCli({"batch", "preview", "--source", dir.file("src").string(),
+                                "--output", dir.file("out").string(), "--length", "1000"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(contains(
+        r.err, "skipped " + (dir.file("src") / "junk.mp3").string() + ": not an MPEG file"))
+        << r.err;
+}
+
+TEST(DumpDataCommand, WritesTheNonMpegBytes) {
+    TempDir dir;
+    StreamBuilder b;
+    b.id3v2(10).junk(4, 0x61).frames({}, 10).junk(3, 0x62);
+    const std::string in = dir.write("s.mp3", b.data()).string();
+    const std::string out = dir.file("d.txt").string();
+    const CliResult r = runCli({"dump-data", in, "-o", out});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(readFile(out), (Bytes{0x61, 0x61, 0x61, 0x61, 0x62, 0x62, 0x62}));
+    EXPECT_EQ(runCli({"dump-data", in, "-o", out}).exitCode, 1) << "never replaces a file";
+}
+
+TEST(EditSupport, GenreByNumberNameOrNothing) {
+    EXPECT_EQ(cli::genreItem(""), 0);
+    EXPECT_EQ(cli::genreItem("0"), 1);
+    EXPECT_EQ(cli::genreItem("147"), 148);
+    EXPECT_EQ(cli::genreItem("synth pop"), 148);
+    EXPECT_EQ(cli::genreItem("Rock"), 18);
+    EXPECT_FALSE(cli::genreItem("148"));
+    EXPECT_FALSE(cli::genreItem("-1"));
+    EXPECT_FALSE(cli::genreItem("Rockabilly"));
+}
+
+}  // namespace
+}  // namespace tarvolin::test
