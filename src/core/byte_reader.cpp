@@ -18,7 +18,9 @@ static_assert(sizeof(off_t) >= 8, "files over 4 GiB need 64-bit file offsets");
 
 ByteReader::ByteReader(const std::filesystem::path& path, std::size_t windowSize)
     : path_(path), window_(std::max<std::size_t>(windowSize, 16)) {
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: a FIFO put where the file was would otherwise hold the open until a writer
+    // came, for ever. It changes nothing for the regular files read here.
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd_ < 0) {
         fail("cannot open");
     }
@@ -28,6 +30,10 @@ ByteReader::ByteReader(const std::filesystem::path& path, std::size_t windowSize
         ::close(fd_);
         errno = saved;
         fail("cannot read");
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd_);
+        throw IoError("cannot open " + path_.string() + ": not a regular file");
     }
     size_ = st.st_size;
 }
