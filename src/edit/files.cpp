@@ -25,7 +25,9 @@ bool pathExists(const std::filesystem::path& path) {
 }
 
 InputFile::InputFile(const std::filesystem::path& path) : path_(path) {
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: a FIFO put where a listed file was would otherwise hold the open until a
+    // writer came, for ever. It changes nothing for a regular file.
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd_ < 0) {
         throwIoError("open", path, errno);
     }
@@ -34,6 +36,10 @@ InputFile::InputFile(const std::filesystem::path& path) : path_(path) {
         const int e = errno;
         ::close(fd_);
         throwIoError("read", path, e);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd_);
+        throw core::IoError("Cannot read " + path.string() + ": not a regular file");
     }
     size_ = st.st_size;
 }

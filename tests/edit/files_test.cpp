@@ -1,3 +1,7 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "edit/copy_range.h"
@@ -135,6 +139,27 @@ TEST(InputFile, RefusesAFileThatChangedSinceItsScan) {
     EXPECT_THROW(InputFile{record}, core::IoError);
     record.fileSize = 10;
     EXPECT_NO_THROW(InputFile{record});
+}
+
+// A FIFO or a directory in the place of a listed file is refused at once, naming it. The test
+// holds the FIFO open for writing, so an open that waited for a writer would not hang here.
+TEST(InputFile, RefusesWhatIsNotARegularFile) {
+    TempDir dir;
+    const auto fifo = dir.file("fifo.mp3");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int writer = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(writer, 0);
+    const auto folder = dir.file("folder.mp3");
+    std::filesystem::create_directory(folder);
+    for (const auto& path : {fifo, folder}) {
+        try {
+            InputFile input(path);
+            ADD_FAILURE() << "no error for " << path;
+        } catch (const core::IoError& e) {
+            EXPECT_NE(std::string(e.what()).find(path.string()), std::string::npos) << e.what();
+        }
+    }
+    ::close(writer);
 }
 
 }  // namespace
