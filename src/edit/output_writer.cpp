@@ -62,6 +62,9 @@ void commitAll(std::vector<OutputFile>& outputs, RunResult& result) {
 }
 
 FramePositions analyse(const core::Mp3FileRecord& record, core::Progress& progress) {
+    // The walk follows the record's positions: a file changed since its scan would give frames
+    // of some other file, and a refusal ("Trim Is Too Big") instead of the real reason.
+    { const InputFile unchanged(record); }
     FramePositions positions;
     const std::int64_t count = core::analyseFrames(record, positions.index, progress);
     positions.frames = count - 1;

@@ -283,6 +283,20 @@ TEST(SaveRun, AnInputThatChangedSinceItsScanIsNotCut) {
     EXPECT_EQ(listing(in.dir.path()), std::vector<std::string>{"tagged.mp3"});
 }
 
+// Cut short after its scan: the analysis would find fewer frames and refuse the trim as too
+// big; the user must hear that the file changed.
+TEST(SaveRun, AnInputCutShortSinceItsScanIsNamedNotRefused) {
+    TaggedCbr in;
+    writeFile(in.record.path, slice(in.bytes, 1, in.at(31)));  // frames 1 to 30
+    RecordingProgress progress;
+    const RunResult result =
+        runJob(TrimJob{in.record, 40, 40, in.dir.file("out.mp3"), std::nullopt}, progress);
+    EXPECT_EQ(result.outcome, Outcome::failed);
+    EXPECT_NE(result.error.find(in.record.path.string()), std::string::npos) << result.error;
+    EXPECT_NE(result.error.find("changed"), std::string::npos) << result.error;
+    EXPECT_EQ(listing(in.dir.path()), std::vector<std::string>{"tagged.mp3"});
+}
+
 TEST(SaveRun, NeverReplacesAFileThatAppearedAfterThePlan) {
     TaggedCbr in;
     const auto target = in.dir.write("out.mp3", {1, 2, 3});
