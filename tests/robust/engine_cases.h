@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,9 @@ inline constexpr Tool kAllTools[] = {Tool::trim,    Tool::trimVbr,    Tool::spli
                                      Tool::preview, Tool::batchSplit, Tool::batchJoin};
 
 std::string toolName(Tool tool);
+inline void PrintTo(Tool tool, std::ostream* out) {
+    *out << toolName(tool);
+}
 
 // Two MP3s in their own directory: cbr.mp3 (CBR, ID3v1 tag) and vbr.mp3 (Xing, VBR), each a few
 // MB, scanned.

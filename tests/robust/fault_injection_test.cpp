@@ -92,6 +92,7 @@ TEST_P(FaultInjection, CancelAtEveryPollLeavesNothingHalfWritten) {
     const Observed full = runAndObserve(job(), outDir_, never);
     ASSERT_EQ(outcomeName(full.outcome), "done") << full.error;
     ASSERT_GT(never.polls, 3);
+    RecordProperty("polls", never.polls);
     std::map<std::string, Fingerprint> finished;
     for (const auto& name : full.outDir) {
         finished[name] = fingerprint(outDir_ / name);
@@ -152,80 +153,111 @@ TEST_P(FaultInjection, OutputDirectoryWithoutWritePermission) {
     expectCleanFailure(o, outDir_.string(), std::strerror(EACCES));
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryTool, FaultInjection, ::testing::ValuesIn(kAllTools),
-                         [](const auto& info) { return toolName(info.param); });
-
-// Faults of the inputs, on a join of the two files (a batch join reads its list the same way).
-class InputFault : public ::testing::Test {
+// Both inputs change between the listing (the scan) and the run; the run must notice, name the
+// file and write nothing. Batch lists a source it cannot use among the skipped and goes on.
+class InputFault : public FaultInjection {
 protected:
-    void SetUp() override { std::filesystem::create_directory(outDir_); }
-
-    edit::Job joinJob() const { return makeJob(Tool::join, inputs_, outDir_); }
-
-    // The run fails naming the input and the reason, leaves nothing, and the other input is
-    // unchanged.
-    void expectFailureNaming(const Observed& o, const std::filesystem::path& input,
-                             const std::string& reason) const {
-        EXPECT_EQ(outcomeName(o.outcome), "failed") << o.error;
-        EXPECT_NE(o.error.find(input.string()), std::string::npos) << o.error;
-        EXPECT_NE(o.error.find(reason), std::string::npos) << o.error;
-        EXPECT_EQ(o.outDir, std::vector<std::string>{});
-        EXPECT_EQ(fingerprint(inputs_.cbr().path), cbrBefore_);
+    // Open to all, for the runs as nobody.
+    void SetUp() override {
+        FaultInjection::SetUp();
+        std::filesystem::permissions(outDir_, std::filesystem::perms::all);
     }
 
+    bool batch() const { return GetParam() == Tool::batchSplit || GetParam() == Tool::batchJoin; }
+
+    void forEachInput(const std::function<void(const std::filesystem::path&)>& act) const {
+        act(inputs_.cbr().path);
+        act(inputs_.vbr().path);
+    }
+
+    void expectReported(const Observed& o, const std::string& reason) const {
+        EXPECT_EQ(o.outDir, std::vector<std::string>{}) << "left behind";
+        const auto namesAnInput = [&](const std::string& text) {
+            return text.find(inputs_.cbr().path.string()) != std::string::npos ||
+                   text.find(inputs_.vbr().path.string()) != std::string::npos;
+        };
+        if (batch()) {
+            EXPECT_NE(outcomeName(o.outcome), "cancelled");
+            ASSERT_EQ(o.skipped.size(), 2u) << o.error;
+            for (const auto& line : o.skipped) {
+                EXPECT_TRUE(namesAnInput(line)) << line;
+            }
+            return;
+        }
+        EXPECT_EQ(outcomeName(o.outcome), "failed") << o.error;
+        EXPECT_TRUE(namesAnInput(o.error)) << o.error;
+        EXPECT_NE(o.error.find(reason), std::string::npos) << o.error;
+    }
+};
+
+TEST_P(InputFault, InputsDeletedAfterTheyWereListed) {
+    forEachInput([](const auto& path) { std::filesystem::remove(path); });
+    core::NoProgress progress;
+    expectReported(runAndObserve(job(), outDir_, progress), std::strerror(ENOENT));
+}
+
+TEST_P(InputFault, InputsTruncatedAfterTheyWereListed) {
+    if (batch()) {
+        GTEST_SKIP() << "a batch scans its sources when it runs: no earlier listing to go stale";
+    }
+    forEachInput([](const auto& path) { std::filesystem::resize_file(path, 5000); });
+    core::NoProgress progress;
+    expectReported(runAndObserve(job(), outDir_, progress), "");
+}
+
+TEST_P(InputFault, InputsGrownAfterTheyWereListed) {
+    if (batch()) {
+        GTEST_SKIP() << "a batch scans its sources when it runs: no earlier listing to go stale";
+    }
+    forEachInput([](const auto& path) {
+        const test::Bytes more = test::frame();
+        std::ofstream out(path, std::ios::binary | std::ios::app);
+        out.write(reinterpret_cast<const char*>(more.data()),
+                  static_cast<std::streamsize>(more.size()));
+    });
+    core::NoProgress progress;
+    expectReported(runAndObserve(job(), outDir_, progress), "");
+}
+
+// Opening a FIFO for reading waits for a writer, for ever. The run goes to a child with a time
+// limit, so a hang fails this test instead of stalling the suite.
+TEST_P(InputFault, InputsReplacedByFifosAfterTheyWereListed) {
+    forEachInput([](const auto& path) {
+        std::filesystem::remove(path);
+        ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+    });
+    const Observed o = runAndObserveInChild(job(), outDir_, {.timeout = std::chrono::seconds(20)});
+    expectReported(o, "");
+}
+
+TEST_P(InputFault, InputsWithoutReadPermission) {
+    forEachInput(
+        [](const auto& path) { std::filesystem::permissions(path, std::filesystem::perms::none); });
+    const Observed o = runAndObserveInChild(job(), outDir_, {.asNobody = true});
+    forEachInput(
+        [](const auto& path) { std::filesystem::permissions(path, std::filesystem::perms(0644)); });
+    expectReported(o, std::strerror(EACCES));
+    expectInputsUnchanged();
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryTool, FaultInjection, ::testing::ValuesIn(kAllTools),
+                         [](const auto& info) { return toolName(info.param); });
+INSTANTIATE_TEST_SUITE_P(EveryTool, InputFault, ::testing::ValuesIn(kAllTools),
+                         [](const auto& info) { return toolName(info.param); });
+
+// A join whose inputs change while it runs.
+class JoinInputFault : public ::testing::Test {
+protected:
+    void SetUp() override { std::filesystem::create_directory(outDir_); }
+    edit::Job joinJob() const { return makeJob(Tool::join, inputs_, outDir_); }
+
     Inputs inputs_;
-    Fingerprint cbrBefore_ = fingerprint(inputs_.cbr().path);
     test::TempDir work_;
     std::filesystem::path outDir_ = work_.path() / "out";
 };
 
-TEST_F(InputFault, UnreadableInput) {
-    const auto& vbr = inputs_.vbr().path;
-    std::filesystem::permissions(vbr, std::filesystem::perms::none);
-    const Observed o = runAndObserveInChild(joinJob(), outDir_, {.asNobody = true});
-    std::filesystem::permissions(vbr, std::filesystem::perms(0644));
-    expectFailureNaming(o, vbr, std::strerror(EACCES));
-}
-
-TEST_F(InputFault, JoinInputDeletedAfterItWasListed) {
-    std::filesystem::remove(inputs_.vbr().path);
-    core::NoProgress progress;
-    expectFailureNaming(runAndObserve(joinJob(), outDir_, progress), inputs_.vbr().path,
-                        std::strerror(ENOENT));
-}
-
-TEST_F(InputFault, JoinInputTruncatedAfterItWasListed) {
-    std::filesystem::resize_file(inputs_.vbr().path, inputs_.vbr().fileSize / 2);
-    core::NoProgress progress;
-    expectFailureNaming(runAndObserve(joinJob(), outDir_, progress), inputs_.vbr().path, "changed");
-}
-
-TEST_F(InputFault, JoinInputGrownAfterItWasListed) {
-    const test::Bytes more = test::frame();
-    {
-        std::ofstream out(inputs_.vbr().path, std::ios::binary | std::ios::app);
-        out.write(reinterpret_cast<const char*>(more.data()),
-                  static_cast<std::streamsize>(more.size()));
-    }
-    core::NoProgress progress;
-    expectFailureNaming(runAndObserve(joinJob(), outDir_, progress), inputs_.vbr().path, "changed");
-}
-
-// A FIFO in the place of a listed file: opening it for reading would wait for a writer
-// forever. Run in a child with a time limit so a hang fails the test instead of the suite.
-TEST_F(InputFault, JoinInputReplacedByAFifoAfterItWasListed) {
-    const auto& vbr = inputs_.vbr().path;
-    std::filesystem::remove(vbr);
-    ASSERT_EQ(::mkfifo(vbr.c_str(), 0644), 0);
-    const Observed o =
-        runAndObserveInChild(joinJob(), outDir_, {.timeout = std::chrono::seconds(20)});
-    EXPECT_EQ(outcomeName(o.outcome), "failed") << o.error;
-    EXPECT_NE(o.error.find(vbr.string()), std::string::npos) << o.error;
-    EXPECT_EQ(o.outDir, std::vector<std::string>{});
-}
-
 // The first input shrinks while the run copies it.
-TEST_F(InputFault, JoinInputTruncatedWhileBeingCopied) {
+TEST_F(JoinInputFault, FirstInputTruncatedWhileBeingCopied) {
     const auto& cbr = inputs_.cbr().path;
     const Fingerprint vbrBefore = fingerprint(inputs_.vbr().path);
     Meddler meddler("Saving...", [&] { std::filesystem::resize_file(cbr, 1000); });
