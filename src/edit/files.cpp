@@ -127,7 +127,10 @@ OutputFile::OutputFile(std::filesystem::path target) : target_(std::move(target)
     if (dir.empty()) {
         dir = ".";
     }
-    const std::string stem = "." + target_.filename().string() + ".tarvolin-";
+    // Keep the temporary name within the 255 bytes a name may have wherever the target's fits.
+    constexpr std::size_t kLongestKept = 200;
+    const std::string name = target_.filename().string().substr(0, kLongestKept);
+    const std::string stem = "." + name + ".tarvolin-";
     for (int attempt = 0; attempt < 100; ++attempt) {
         temp_ = dir / (stem + randomSuffix());
         fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);

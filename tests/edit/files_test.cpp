@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "edit/copy_range.h"
 #include "edit/files.h"
@@ -48,6 +49,14 @@ TEST(OutputFile, LeavesNothingWhenNotCommitted) {
         out.write(bytes.data(), bytes.size());
     }
     EXPECT_TRUE(test::listing(dir.path()).empty());
+}
+
+TEST(OutputFile, TakesANameOfTheLongestLength) {
+    TempDir dir;
+    const auto target = dir.file(std::string(251, 'n') + ".mp3");
+    OutputFile out(target);
+    out.commit();
+    EXPECT_TRUE(std::filesystem::exists(target));
 }
 
 TEST(OutputFile, NeverReplacesAFile) {
@@ -103,6 +112,29 @@ TEST(CopyRange, CopiesExactlyTheRangeAcrossChunkBoundaries) {
                   test::concat({head, test::slice(source, c.start, c.start + c.length)}))
             << c.start << " " << c.length;
     }
+}
+
+TEST(CopyRange, CopiesBetweenFileSystems) {
+    // The kernel copy refuses some pairs of file systems; the buffered copy takes over.
+    const std::filesystem::path shm = "/dev/shm";
+    if (!std::filesystem::is_directory(shm)) {
+        GTEST_SKIP() << "no second file system at hand";
+    }
+    TempDir dir;
+    const Bytes source = pattern(2 * kCopyChunk + 3);
+    const auto in = dir.write("in.bin", source);
+    const auto target = shm / ("tarvolin-copy-test-" + std::to_string(::getpid()));
+    {
+        const InputFile input(in);
+        OutputFile out(target);
+        core::NoProgress none;
+        CopyMeter meter;
+        CopyRange(input, 2, static_cast<std::int64_t>(source.size()) - 1, out, none, meter);
+        out.commit();
+    }
+    EXPECT_EQ(readFile(target),
+              test::slice(source, 2, static_cast<std::int64_t>(source.size()) + 1));
+    std::filesystem::remove(target);
 }
 
 TEST(CopyRange, RefusesARangeOutsideTheFile) {
