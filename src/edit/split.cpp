@@ -1,6 +1,7 @@
 #include "edit/split.h"
 
 #include <algorithm>
+#include <set>
 
 #include "edit/lengths.h"
 #include "edit/messages.h"
@@ -28,13 +29,15 @@ SplitPlan planSplit(core::Mp3FileRecord open, const SplitSettings& settings, con
         prompter.show(messages::noValidSplit);
         return plan;
     }
+    // Two sections given one name would leave only the last of them.
     std::vector<std::filesystem::path> names;
-    names.reserve(static_cast<std::size_t>(n));
+    std::set<std::filesystem::path> taken;
     for (std::int64_t k = 1; k <= n; ++k) {
-        std::filesystem::path name = askSaveFileName(prompter, names);
+        std::filesystem::path name = askSaveFileName(prompter, taken);
         if (name.empty()) {
             return plan;
         }
+        taken.insert(comparableName(name));
         names.push_back(std::move(name));
     }
     plan.job = SplitJob{std::move(open), f, std::move(names),

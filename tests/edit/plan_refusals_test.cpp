@@ -219,14 +219,13 @@ TEST_F(PlanRefusals, SplitWritesItsTextsBackEvenWhenItStops) {
 }
 
 TEST_F(PlanRefusals, SplitRefusesANameGivenToAnEarlierSection) {
-    FakePrompter prompter(
-        {dir.file("1.mp3"), dir.file("1.mp3"), dir.file("2.mp3"), song.path, dir.file("3.mp3")});
+    FakePrompter prompter({dir.file("1.mp3"), dir.file("1.mp3"), dir.path() / "." / "1.mp3",
+                           dir.file("2.mp3"), song.path, dir.file("3.mp3")});
     const SplitPlan plan = planSplit(song, {"1000"}, TagChoice{}, prompter);
     ASSERT_TRUE(plan.job);
     EXPECT_EQ(std::get<SplitJob>(*plan.job).outputs,
               (std::vector{dir.file("1.mp3"), dir.file("2.mp3"), dir.file("3.mp3")}));
-    EXPECT_EQ(prompter.messages,
-              (std::vector{shown(messages::fileExists), shown(messages::fileExists)}));
+    EXPECT_EQ(prompter.messages, std::vector(3, shown(messages::fileExists)));
 }
 
 TEST_F(PlanRefusals, SplitCancelledAtTheSecondNameGivesNoJob) {
