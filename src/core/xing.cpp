@@ -1,5 +1,6 @@
 #include "core/xing.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -41,14 +42,73 @@ int xingBitRateIndex(int versionIndex, int sampleRateIndex) {
     return 0;
 }
 
-// Frame positions found behind the Xing frame; element 0 is 0 so that table entry 0 is 0.
-std::vector<std::int64_t> scanFramePositions(ByteReader& reader, std::int64_t from,
-                                             Progress& progress) {
-    std::vector<std::int64_t> positions{0};
+// The first position at or after pos where a frame header is accepted, or 0 when none is left.
+// The scan and the look-ups of the table both step with it, so they meet the same frames.
+std::int64_t nextFrame(ByteReader& reader, std::int64_t pos) {
+    const std::int64_t size = reader.size();
+    while (pos + 3 <= size) {
+        if (isValidHeader(reader.bytesAt(pos, 4))) {
+            return pos;
+        }
+        pos = reader.find(0xFF, pos + 1, size);
+    }
+    return 0;
+}
+
+std::int64_t frameEnd(ByteReader& reader, std::int64_t pos) {
+    return pos + frameLength(decodeHeader(reader.bytesAt(pos, 4)));
+}
+
+// The positions of the frames behind the Xing frame, held sparsely so that memory does not grow
+// with the file: the position of every stride-th frame (frames 1, 1 + stride, ...), the stride
+// doubling whenever maxKept positions are held. Any other frame is found again by stepping on
+// from the nearest one kept.
+class FramePositions {
+public:
+    explicit FramePositions(std::size_t maxKept) : maxKept_(std::max<std::size_t>(maxKept, 2)) {}
+
+    std::int64_t count() const { return count_; }
+
+    void add(std::int64_t pos) {
+        if (count_ % stride_ == 0) {
+            if (kept_.size() == maxKept_) {
+                for (std::size_t i = 0; 2 * i < kept_.size(); ++i) {
+                    kept_[i] = kept_[2 * i];
+                }
+                kept_.resize((kept_.size() + 1) / 2);
+                stride_ *= 2;
+            }
+            if (count_ % stride_ == 0) {
+                kept_.push_back(pos);
+            }
+        }
+        ++count_;
+    }
+
+    // Position of frame k, 1 <= k <= count().
+    std::int64_t at(std::int64_t k, ByteReader& reader) const {
+        const std::int64_t i = (k - 1) / stride_;
+        std::int64_t pos = kept_[static_cast<std::size_t>(i)];
+        for (std::int64_t step = i * stride_ + 1; step < k; ++step) {
+            pos = nextFrame(reader, frameEnd(reader, pos));
+        }
+        return pos;
+    }
+
+private:
+    std::size_t maxKept_;
+    std::vector<std::int64_t> kept_;
+    std::int64_t stride_ = 1;
+    std::int64_t count_ = 0;
+};
+
+FramePositions scanFramePositions(ByteReader& reader, std::int64_t from, std::size_t maxKept,
+                                  Progress& progress) {
+    FramePositions positions(maxKept);
     const std::int64_t size = reader.size();
     int steps = 0;
     std::int64_t pos = from;
-    while (pos + 3 <= size) {
+    while ((pos = nextFrame(reader, pos)) != 0) {
         if (++steps == kStepsPerReport) {
             steps = 0;
             progress.fraction(pos, size);
@@ -56,32 +116,27 @@ std::vector<std::int64_t> scanFramePositions(ByteReader& reader, std::int64_t fr
                 throw Cancelled();
             }
         }
-        const std::uint8_t* b = reader.bytesAt(pos, 4);
-        if (!isValidHeader(b)) {
-            pos = reader.find(0xFF, pos + 1, size);
-            continue;
-        }
-        positions.push_back(pos);
-        pos += frameLength(decodeHeader(b));  // a frame running past the end still counts
+        positions.add(pos);
+        pos = frameEnd(reader, pos);  // a frame running past the end still counts
     }
     return positions;
 }
 
 // Entry i points at the frame that lies i % of the way through the stream, as a share of
-// 256 of the file. Positions beyond the last frame found count as the file's end, so a short
-// stream still gets a table that never decreases.
-std::array<std::uint8_t, kTocEntries> tableOfContents(const std::vector<std::int64_t>& positions,
-                                                      std::int64_t fileLength) {
-    const auto frames = static_cast<std::int64_t>(positions.size());  // n + 1
+// 256 of the file. Frame 0 stands at 0, so entry 0 is 0; positions beyond the last frame found
+// count as the file's end, so a short stream still gets a table that never decreases.
+std::array<std::uint8_t, kTocEntries> tableOfContents(const FramePositions& positions,
+                                                      ByteReader& reader, std::int64_t fileLength) {
+    const std::int64_t frames = positions.count() + 1;  // n + 1
     const auto at = [&](std::int64_t k) {
-        return static_cast<double>(k < frames ? positions[static_cast<std::size_t>(k)]
-                                              : fileLength);
+        return static_cast<double>(k == 0 ? 0 : k < frames ? positions.at(k, reader) : fileLength);
     };
     std::array<std::uint8_t, kTocEntries> toc{};
     for (int i = 0; i < kTocEntries; ++i) {
         const double x = (i / 100.0) * static_cast<double>(frames);
         const auto k = static_cast<std::int64_t>(std::floor(x));
-        const double q = std::nearbyint(at(k) + (at(k + 1) - at(k)) * (x - static_cast<double>(k)));
+        const double atK = at(k);
+        const double q = std::nearbyint(atK + (at(k + 1) - atK) * (x - static_cast<double>(k)));
         const double entry = std::nearbyint(q / static_cast<double>(fileLength) * 256.0);
         toc[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(std::min(entry, 255.0));
     }
@@ -131,11 +186,16 @@ std::int64_t writeXingFrame(const std::filesystem::path& path, const Mp3FileReco
 
 void completeXingFrame(const std::filesystem::path& path, std::int64_t frameCountPosition,
                        Progress& progress) {
+    completeXingFrame(path, frameCountPosition, progress, kMaxKeptFramePositions);
+}
+
+void completeXingFrame(const std::filesystem::path& path, std::int64_t frameCountPosition,
+                       Progress& progress, std::size_t maxKeptPositions) {
     if (frameCountPosition <= 0) {
         return;  // the output has no Xing frame
     }
     progress.status("VBR Header Creation - May take some time...");
-    std::vector<std::int64_t> positions;
+    std::array<std::uint8_t, 8 + kTocEntries> fields{};
     std::int64_t fileLength = 0;
     {
         ByteReader reader(path);
@@ -144,19 +204,20 @@ void completeXingFrame(const std::filesystem::path& path, std::int64_t frameCoun
             throw IoError(path.string() + ": no Xing frame at the start of the file");
         }
         const int xingLength = frameLength(decodeHeader(b));
-        positions = scanFramePositions(reader, 1 + xingLength, progress);
+        const FramePositions positions =
+            scanFramePositions(reader, 1 + xingLength, maxKeptPositions, progress);
         fileLength = reader.size();
+        constexpr auto kMax32 = std::numeric_limits<std::uint32_t>::max();
+        // n audio frames and the Xing frame itself
+        putBigEndian(&fields[0], static_cast<std::uint32_t>(positions.count() + 1));
+        putBigEndian(&fields[4],
+                     static_cast<std::uint32_t>(std::min<std::int64_t>(fileLength, kMax32)));
+        // The table's frames lie all over the file, each a few frames on from a kept position:
+        // a small window reads little for each.
+        ByteReader lookups(path, 16 << 10);
+        const auto toc = tableOfContents(positions, lookups, fileLength);
+        std::memcpy(&fields[8], toc.data(), toc.size());
     }
-
-    std::array<std::uint8_t, 8 + kTocEntries> fields{};
-    const auto frames = static_cast<std::uint32_t>(positions.size());  // n audio + the Xing one
-    constexpr auto kMax32 = std::numeric_limits<std::uint32_t>::max();
-    putBigEndian(&fields[0], frames);
-    putBigEndian(&fields[4],
-                 static_cast<std::uint32_t>(std::min<std::int64_t>(fileLength, kMax32)));
-    const auto toc = tableOfContents(positions, fileLength);
-    std::memcpy(&fields[8], toc.data(), toc.size());
-
     FileWriter out(path, FileWriter::Mode::Update);
     out.writeAt(frameCountPosition, fields.data(), fields.size());
     out.close();

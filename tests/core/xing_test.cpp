@@ -136,9 +136,9 @@ struct Output {
 };
 
 Output makeAndComplete(const TempDir& dir, const Mp3FileRecord& input, const StreamBuilder& audio,
-                       Progress& progress) {
+                       Progress& progress, std::size_t maxKept = kMaxKeptFramePositions) {
     Output out;
-    out.path = dir.file("out.mp3");
+    out.path = dir.file("out" + std::to_string(maxKept) + ".mp3");
     out.frameCountPosition = writeXingFrame(out.path, input);
     const auto xingLength = static_cast<std::int64_t>(std::filesystem::file_size(out.path));
     Bytes whole = test::readFile(out.path);
@@ -147,7 +147,7 @@ Output makeAndComplete(const TempDir& dir, const Mp3FileRecord& input, const Str
     for (const auto p : audio.framePositions()) {
         out.audioPositions.push_back(xingLength + p);
     }
-    completeXingFrame(out.path, out.frameCountPosition, progress);
+    completeXingFrame(out.path, out.frameCountPosition, progress, maxKept);
     out.bytes = test::readFile(out.path);
     return out;
 }
@@ -240,6 +240,20 @@ TEST_P(CompleteXing, FillsCountBytesAndTable) {
     EXPECT_TRUE(std::is_sorted(toc.begin(), toc.end()));
     EXPECT_EQ(progress.statuses, (std::vector<std::string>{
                                      "VBR Header Creation - May take some time...", "Complete"}));
+}
+
+// With room for only a few positions the completion keeps every second, fourth, ... frame and
+// finds the table's frames again by walking on from them, over junk too: not a byte may differ.
+TEST_P(CompleteXing, SameBytesWhenFewPositionsAreKept) {
+    StreamBuilder audio;
+    GetParam().audio(audio);
+    TempDir dir;
+    NoProgress quiet;
+    const Output all = makeAndComplete(dir, GetParam().input, audio, quiet);
+    for (const std::size_t kept : {2, 3, 7, 64}) {
+        SCOPED_TRACE(kept);
+        EXPECT_EQ(makeAndComplete(dir, GetParam().input, audio, quiet, kept).bytes, all.bytes);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CompleteXing, testing::ValuesIn(kCompleteCases),
