@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes the benchmark's input files once and keeps them: a 60-minute 128 kbit/s CBR file, a
-# 60-minute VBR file (lame -V 2), twenty 3-minute CBR files and a 1 GiB CBR file made by
-# repeating the frames of the 60-minute one. Usage: bench/make_data.sh DATA_DIR
+# 60-minute VBR file (lame -V 2), twenty 3-minute CBR files and 1 GiB CBR and VBR files made by
+# repeating the frames of the 60-minute ones. Usage: bench/make_data.sh DATA_DIR
 # The audio is generated (pink noise under a swept tone with a slow tremolo), so it is never
 # silence and the VBR encoder has to vary its frame sizes.
 set -euo pipefail
@@ -38,15 +38,16 @@ for i in $(seq -w 1 20); do
     make_once "$data/short/track$i.mp3" encode_cbr 180 $((100 + 10#$i * 20))
 done
 
-# 1 GiB: the whole 60-minute CBR file, then its frames again (without its leading Info frame)
-# until the size is reached. Every repetition ends on a frame boundary, so the stream stays valid.
+# 1 GiB: the whole 60-minute file, then its frames again (without its leading Info or Xing frame)
+# until the size is reached. Every repetition ends on a frame boundary, so the stream stays valid;
+# the VBR file keeps the Xing frame of the original, whose counts then fall short.
 repeat_frames() {
-    python3 - "$data/hour-cbr.mp3" "$1" <<'PY'
+    python3 - "$1" "$2" <<'PY'
 import sys
 src, dst = sys.argv[1], sys.argv[2]
 data = open(src, "rb").read()
 b = data[:4]
-assert b[0] == 0xFF and (b[1] & 0xE0) == 0xE0, "hour-cbr.mp3 must start with a frame"
+assert b[0] == 0xFF and (b[1] & 0xE0) == 0xE0, src + " must start with a frame"
 bitrate = [0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320][b[2] >> 4]
 rate = [44100, 48000, 32000][(b[2] >> 2) & 3]
 first = 144000 * bitrate // rate + ((b[2] >> 1) & 1)
@@ -59,4 +60,5 @@ with open(dst, "wb") as out:
         size += len(body)
 PY
 }
-make_once "$data/big-cbr.mp3" repeat_frames
+make_once "$data/big-cbr.mp3" repeat_frames "$data/hour-cbr.mp3"
+make_once "$data/big-vbr.mp3" repeat_frames "$data/hour-vbr.mp3"
