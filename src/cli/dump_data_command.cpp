@@ -9,7 +9,7 @@ namespace tarvolin::cli {
 
 namespace {
 
-constexpr std::array<Option, 1> kOptions = {{{"-o", "--output", true, false}}};
+constexpr std::array<Option, 2> kOptions = {{{"-o", "--output", true, false}, kQuietOption}};
 
 int runDumpData(const Args& args, Io& io) {
     const ParsedArgs parsed = parseArgs(args, kOptions);
@@ -20,7 +20,7 @@ int runDumpData(const Args& args, Io& io) {
     const core::Mp3FileRecord input = scanInput(parsed.positionals().front());
     const std::int64_t bytes = edit::dumpNonMpegData(input, output);
     io.out << printable(output) << '\n';
-    if (bytes == 0) {
+    if (bytes == 0 && !parsed.has("--quiet")) {
         io.err << kProgramName << " dump-data: the file holds no bytes besides MPEG audio\n";
     }
     return kExitOk;
@@ -31,7 +31,7 @@ int runDumpData(const Args& args, Io& io) {
 const Command dumpDataCommand = {
     "dump-data",
     "write the bytes of an MP3 that are not MPEG audio",
-    "Usage: tarvolin-cli dump-data FILE -o OUT\n"
+    "Usage: tarvolin-cli dump-data FILE -o OUT [--quiet]\n"
     "Writes OUT (which must not exist): the bytes of FILE before its first audio frame and\n"
     "then those after its last whole frame, without its ID3 tags and Xing header, with\n"
     "nothing between or around them.\n",
