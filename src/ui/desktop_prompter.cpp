@@ -1,0 +1,18 @@
+#include "ui/desktop_prompter.h"
+
+#include "ui/desktop.h"
+#include "ui/record_text.h"
+
+namespace tarvolin::ui {
+
+std::filesystem::path DesktopPrompter::askSaveFileName() {
+    return toPath(desktop_.saveFileName());
+}
+
+void DesktopPrompter::message(std::string_view text, std::string_view title, edit::Icon icon) {
+    desktop_.message(fromUtf8(text), fromUtf8(title),
+                     icon == edit::Icon::information ? MessageIcon::Information
+                                                     : MessageIcon::Error);
+}
+
+}  // namespace tarvolin::ui

@@ -1,0 +1,244 @@
+#include "ui/main_window.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "ui/desktop.h"
+#include "ui/info_panel.h"
+#include "ui/job_runner.h"
+#include "ui/join_list.h"
+#include "ui/tag_panel.h"
+#include "ui/tool_area.h"
+#include "ui/tool_panels.h"
+#include "ui/twips.h"
+
+namespace tarvolin::ui {
+namespace {
+
+// The window's client area as designed, in twips.
+constexpr int kDesignWidth = 10095;
+constexpr int kDesignHeight = 6585;
+constexpr int kRightColumnWidth = 3555;
+constexpr int kSideLogoWidth = 255;
+constexpr int kDefaultPosition = 1000;  // twips, for a first run
+
+const QString kSettings = QStringLiteral("Settings");
+const QString kMainLeft = QStringLiteral("MainLeft");
+const QString kMainTop = QStringLiteral("MainTop");
+
+QLabel* makePanel(const QString& name, const QString& text, QWidget* parent) {
+    auto* panel = makeLabel(name, text, parent);
+    panel->setFrameShape(QFrame::Panel);
+    panel->setFrameShadow(QFrame::Sunken);
+    panel->setContentsMargins(4, 0, 4, 0);
+    return panel;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(Desktop& desktop, QWidget* parent)
+    : QMainWindow(parent), desktop_(desktop), prompter_(desktop) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QString::fromLatin1(kWindowCaption));
+    commands_ = buildCommands(this);
+    runner_ = new JobRunner(this);
+
+    auto* central = new QWidget(this);
+    auto* row = new QHBoxLayout(central);
+    row->setContentsMargins(twipsX(*this, 20), twipsY(*this, 50), twipsX(*this, 60),
+                            twipsY(*this, 40));
+    row->setSpacing(twipsX(*this, 75));
+    // The strip the side logo paints on; it runs from the top to the status bar.
+    sideLogo_ = new QFrame(central);
+    sideLogo_->setObjectName(QStringLiteral("sidelogo"));
+    sideLogo_->setFixedWidth(twipsX(*this, kSideLogoWidth));
+    sideLogo_->setAutoFillBackground(true);
+    sideLogo_->setBackgroundRole(QPalette::Highlight);
+    row->addWidget(sideLogo_);
+
+    auto* middle = new QVBoxLayout;
+    middle->setSpacing(twipsY(*this, 50));
+    middle->addWidget(makeCoolBar());
+    tools_ = new ToolArea(desktop_, [this] { return openFile_.frameCount; }, central);
+    middle->addWidget(tools_, 1);
+    row->addLayout(middle, 1);
+    row->addWidget(makeRightColumn());
+    setCentralWidget(central);
+    makeStatusBar();
+    connectCommands();
+    showTool(kTrim);
+    currentTool_ = kTrim;
+
+    // The first size is the smallest: the design's, or more when the controls need it.
+    const QSize design(twipsX(*this, kDesignWidth), twipsY(*this, kDesignHeight));
+    resize(sizeHint().expandedTo(design));
+    setMinimumSize(size());
+    restorePosition();
+}
+
+MainWindow::~MainWindow() = default;
+
+QWidget* MainWindow::makeCoolBar() {
+    auto* coolBar = new QFrame(this);
+    coolBar->setObjectName(QStringLiteral("CoolBar1"));
+    coolBar->setFrameShape(QFrame::StyledPanel);
+    auto* column = new QVBoxLayout(coolBar);
+    column->setContentsMargins(2, 0, 2, 2);
+    column->setSpacing(0);
+    commands_.toolbar->setParent(coolBar);
+    commands_.toolbar->setMinimumHeight(twipsY(*this, 330));
+    column->addWidget(commands_.toolbar);
+    auto* fileRow = new QHBoxLayout;
+    fileRow->addWidget(makeLabel(QStringLiteral("CoolBar1Band2"), QStringLiteral("Current File:"),
+                                 coolBar));
+    currentFileText_ = new QLineEdit(QStringLiteral("None"), coolBar);
+    currentFileText_->setObjectName(QStringLiteral("currentfiletext"));
+    currentFileText_->setReadOnly(true);
+    currentFileText_->setMinimumHeight(twipsY(*this, 285));
+    fileRow->addWidget(currentFileText_, 1);
+    column->addLayout(fileRow);
+    return coolBar;
+}
+
+QWidget* MainWindow::makeRightColumn() {
+    auto* rightColumn = new QWidget(this);
+    auto* column = new QVBoxLayout(rightColumn);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(twipsY(*this, 45));
+    tagPanel_ = new TagPanel(rightColumn);
+    infoPanel_ = new InfoPanel(rightColumn);
+    column->addWidget(tagPanel_);
+    column->addWidget(infoPanel_);
+    column->addStretch(1);
+    // A fixed width that follows the right edge; wide enough for the longest value.
+    const int width = std::max({twipsX(*this, kRightColumnWidth), tagPanel_->sizeHint().width(),
+                                infoPanel_->sizeHint().width()});
+    rightColumn->setFixedWidth(width);
+    return rightColumn;
+}
+
+void MainWindow::makeStatusBar() {
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("StatusBar1"));
+    bar->setSizeGripEnabled(true);
+    // Permanent widgets, so that no passing status tip can hide the three panels.
+    bar->addPermanentWidget(makePanel(QStringLiteral("StatusPanel1"), QStringLiteral("Status:"), bar));
+    statusText_ = makePanel(QStringLiteral("StatusPanel2"), QStringLiteral("Ready"), bar);
+    bar->addPermanentWidget(statusText_, 1);
+    progress_ = new QProgressBar(bar);
+    progress_->setObjectName(QStringLiteral("StatusProgress"));
+    progress_->setRange(0, 1000);
+    progress_->setTextVisible(false);
+    progress_->setMaximumWidth(twipsX(*this, 2400));
+    progress_->hide();
+    bar->addPermanentWidget(progress_);
+    cancel_ = makeButton(QStringLiteral("StatusCancel"), QStringLiteral("Cancel"), bar);
+    cancel_->hide();
+    bar->addPermanentWidget(cancel_);
+    bar->addPermanentWidget(makePanel(QStringLiteral("StatusPanel3"), QStringLiteral("Tarvolin"), bar));
+}
+
+void MainWindow::connectCommands() {
+    const Commands& c = commands_;
+    connect(c.menuFileOpen, &QAction::triggered, this, &MainWindow::openMp3Command);
+    connect(c.buttonOpen, &QAction::triggered, this, &MainWindow::openMp3Command);
+    connect(c.menuFileSave, &QAction::triggered, this, &MainWindow::SaveCurrentTool);
+    connect(c.buttonSave, &QAction::triggered, this, &MainWindow::SaveCurrentTool);
+    for (QPushButton* save : {tools_->trim->buttonSave, tools_->split->buttonSave,
+                              tools_->join->buttonSave, tools_->preview->buttonSave}) {
+        connect(save, &QPushButton::clicked, this, &MainWindow::SaveCurrentTool);
+    }
+    connect(c.menuFileExit, &QAction::triggered, this, [this] {
+        // A run still writing is stopped first, so that it leaves nothing half-written.
+        cancelRun();
+        runner_->waitForFinished();
+        emit exitRequested();
+    });
+    for (int i = 0; i < 5; ++i) {
+        const int tool = i + 1;
+        connect(c.menuTools[i], &QAction::triggered, this, [this, tool] { selectTool(tool); });
+        connect(c.buttonTools[i], &QAction::triggered, this, [this, tool] { selectTool(tool); });
+    }
+    JoinList* list = tools_->join->list;
+    connect(c.buttonDelete, &QAction::triggered, list, &JoinList::deleteSelected);
+    connect(c.buttonUp, &QAction::triggered, list, &JoinList::moveSelectedUp);
+    connect(c.buttonDown, &QAction::triggered, list, &JoinList::moveSelectedDown);
+    // Handled after the drop has finished, so that a message box does not hold up the drag.
+    connect(list, &JoinList::filesDropped, this, &MainWindow::filesDropped, Qt::QueuedConnection);
+    connect(infoPanel_, &InfoPanel::viewDataClicked, this, &MainWindow::viewNonMpegData);
+    connect(cancel_, &QPushButton::clicked, this, &MainWindow::cancelRun);
+    connect(runner_, &JobRunner::statusChanged, this, &MainWindow::setStatusText);
+    connect(runner_, &JobRunner::fractionChanged, progress_, &QProgressBar::setValue);
+}
+
+void MainWindow::selectTool(int n) {
+    currentTool_ = n;
+    showTool(n);
+}
+
+void MainWindow::showTool(int n) {
+    tools_->showTool(n);
+    const bool join = n == kJoin && !isRunning();
+    for (QAction* button : {commands_.buttonDelete, commands_.buttonUp, commands_.buttonDown}) {
+        button->setEnabled(join);
+    }
+}
+
+const std::vector<core::Mp3FileRecord>& MainWindow::joinFiles() const {
+    return tools_->join->list->joinFiles();
+}
+
+QString MainWindow::statusText() const { return statusText_->text(); }
+
+void MainWindow::setStatusText(const QString& text) { statusText_->setText(text); }
+
+void MainWindow::restorePosition() {
+    bool ok = false;
+    int left = desktop_.readSetting(kSettings, kMainLeft, kDefaultPosition).toInt(&ok);
+    if (!ok) {
+        left = kDefaultPosition;
+    }
+    int top = desktop_.readSetting(kSettings, kMainTop, kDefaultPosition).toInt(&ok);
+    if (!ok) {
+        top = kDefaultPosition;
+    }
+    move(twipsX(*this, left), twipsY(*this, top));
+}
+
+void MainWindow::savePosition() {
+    desktop_.writeSetting(kSettings, kMainLeft, pixelsToTwips(pos().x(), logicalDpiX()));
+    desktop_.writeSetting(kSettings, kMainTop, pixelsToTwips(pos().y(), logicalDpiY()));
+}
+
+void MainWindow::removeTempFiles() {
+    const QString dir = desktop_.tempDir();
+    for (const char* name : {"mp3temp.mp3", "mpegdata.txt"}) {
+        const QString path = dir + QString::fromLatin1(name);
+        if (QFile::exists(path)) {
+            QFile::remove(path);
+        }
+    }
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (isRunning()) {
+        cancelRun();
+        runner_->waitForFinished();
+    }
+    removeTempFiles();
+    if (!isMinimized()) {
+        savePosition();
+    }
+    event->accept();
+}
+
+}  // namespace tarvolin::ui

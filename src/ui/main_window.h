@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QMainWindow>
+
+#include <functional>
+#include <vector>
+
+#include "core/mp3_file.h"
+#include "edit/job.h"
+#include "edit/settings.h"
+#include "ui/commands.h"
+#include "ui/desktop_prompter.h"
+
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+
+namespace tarvolin::ui {
+
+class Desktop;
+class InfoPanel;
+class JobRunner;
+class TagPanel;
+class ToolArea;
+
+inline constexpr const char* kWindowCaption = "Tarvolin - Version 1.0";
+
+// The one window: commands, the tool area, the information and tag panels, the status bar.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit MainWindow(Desktop& desktop, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    int currentTool() const { return currentTool_; }
+    // Sets the current tool, then shows it.
+    void selectTool(int n);
+    // Shows tool n without changing the current tool.
+    void showTool(int n);
+
+    const core::Mp3FileRecord& openFile() const { return openFile_; }
+    const std::vector<core::Mp3FileRecord>& joinFiles() const;
+
+    void openMp3Command();
+    void showFileInfo(const core::Mp3FileRecord& record);
+    void viewNonMpegData();
+    // Runs the current tool: plans here, then writes on a worker thread.
+    void SaveCurrentTool();
+    // After a run has finished, then is called with its result (the play commands use this).
+    void setAfterRun(std::function<void(const edit::RunResult&)> then);
+    bool isRunning() const;
+    void cancelRun();
+
+    QString statusText() const;
+    void setStatusText(const QString& text);
+
+signals:
+    // File > Exit: the program ends without the steps of closing the window.
+    void exitRequested();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // Composition
+    QWidget* makeCoolBar();
+    QWidget* makeRightColumn();
+    void makeStatusBar();
+    void connectCommands();
+    void restorePosition();
+    void savePosition();
+    void removeTempFiles();
+
+    // Files
+    bool openPath(const QString& path);
+    void filesDropped(const QStringList& paths);
+
+    // Saving
+    std::optional<edit::Job> planCurrentTool();
+    edit::TagChoice tagChoice() const;
+    edit::BatchSettings batchSettings() const;
+    void setRunning(bool running);
+    // Ends every save, whether it ran (ran) or stopped in its plan.
+    void runFinished(const edit::RunResult& result, int tool, bool ran);
+
+    Desktop& desktop_;
+    DesktopPrompter prompter_;
+    Commands commands_;
+    ToolArea* tools_ = nullptr;
+    TagPanel* tagPanel_ = nullptr;
+    InfoPanel* infoPanel_ = nullptr;
+    QLineEdit* currentFileText_ = nullptr;
+    QWidget* sideLogo_ = nullptr;
+    QLabel* statusText_ = nullptr;
+    QProgressBar* progress_ = nullptr;
+    QPushButton* cancel_ = nullptr;
+    JobRunner* runner_ = nullptr;
+
+    int currentTool_ = 1;
+    core::Mp3FileRecord openFile_;
+    edit::TempOutputRequest tempRequest_;
+    std::function<void(const edit::RunResult&)> afterRun_;
+};
+
+}  // namespace tarvolin::ui

@@ -1,0 +1,189 @@
+// Saving: each tool's plan runs here on the window's thread (checks, messages, the save
+// dialog); the job it returns is written on a worker thread while the window stays usable.
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include "edit/batch.h"
+#include "edit/join.h"
+#include "edit/messages.h"
+#include "edit/preview.h"
+#include "edit/split.h"
+#include "edit/trim.h"
+#include "ui/batch_panel.h"
+#include "ui/desktop.h"
+#include "ui/job_runner.h"
+#include "ui/length_field.h"
+#include "ui/main_window.h"
+#include "ui/record_text.h"
+#include "ui/tag_panel.h"
+#include "ui/tool_area.h"
+#include "ui/tool_panels.h"
+
+namespace tarvolin::ui {
+namespace {
+
+std::string text(const QLineEdit* field) { return field->text().toStdString(); }
+
+// Whether a run of tool analyses the open file, whose frame count it then learns.
+bool analysesOpenFile(int tool) { return tool == kTrim || tool == kSplit || tool == kPreview; }
+
+QString skippedText(const std::vector<edit::Skipped>& skipped) {
+    QStringList lines{QStringLiteral("Not written:")};
+    for (const edit::Skipped& s : skipped) {
+        lines << fileNameOnly(toQString(s.path)) + QStringLiteral(" - ") + fromUtf8(s.reason);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+// What a save that stopped in its plan leaves: nothing written.
+edit::RunResult notRun() {
+    edit::RunResult result;
+    result.outcome = edit::Outcome::refused;
+    return result;
+}
+
+}  // namespace
+
+void MainWindow::SaveCurrentTool() {
+    if (isRunning()) {
+        return;
+    }
+    const int tool = currentTool_;
+    if (!openFile_.isOpen() && tool != kBatch) {
+        // A play request must not outlive the save it was made for.
+        tempRequest_.saveToTempPath = false;
+        prompter_.show(edit::messages::noOpenMp3);
+        runFinished(notRun(), tool, false);
+        return;
+    }
+    std::optional<edit::Job> job = planCurrentTool();
+    if (!job) {
+        runFinished(notRun(), tool, false);
+        return;
+    }
+    setRunning(true);
+    progress_->setValue(0);
+    connect(
+        runner_, &JobRunner::finished, this,
+        [this, tool](const edit::RunResult& result) { runFinished(result, tool, true); },
+        Qt::SingleShotConnection);
+    runner_->start(std::move(*job));
+}
+
+std::optional<edit::Job> MainWindow::planCurrentTool() {
+    const edit::TagChoice tag = tagChoice();
+    switch (currentTool_) {
+        case kTrim: {
+            const edit::TrimSettings settings{text(tools_->trim->textSec[0]),
+                                              text(tools_->trim->textSec[1])};
+            return edit::planTrim(openFile_, settings, tag, tempRequest_, prompter_);
+        }
+        case kSplit: {
+            edit::SplitPlan plan =
+                edit::planSplit(openFile_, {text(tools_->split->textSec)}, tag, prompter_);
+            tools_->split->showTexts(plan.framesText, plan.totalText);
+            return std::move(plan.job);
+        }
+        case kJoin:
+            return edit::planJoin(openFile_, {joinFiles()}, tag, prompter_);
+        case kPreview: {
+            const edit::PreviewSettings settings{text(tools_->preview->textSec)};
+            return edit::planPreview(openFile_, settings, tag, tempRequest_, prompter_);
+        }
+        case kBatch: {
+            edit::BatchPlan plan = edit::planBatch(batchSettings(), tag, prompter_);
+            if (!plan.splitFramesText.empty()) {
+                tools_->batch->splitTextFrames->setText(fromUtf8(plan.splitFramesText));
+            }
+            return std::move(plan.job);
+        }
+        default:
+            return std::nullopt;
+    }
+}
+
+edit::TagChoice MainWindow::tagChoice() const {
+    return {tagPanel_->includeTag(), tagPanel_->fields()};
+}
+
+edit::BatchSettings MainWindow::batchSettings() const {
+    const BatchPanel* batch = tools_->batch;
+    edit::BatchSettings settings;
+    settings.tool = static_cast<edit::BatchTool>(std::max(0, batch->comboTool->currentIndex()));
+    settings.sourceDirText = text(batch->textSource);
+    settings.outputDirText = text(batch->textOutput);
+    settings.joinFileText = text(batch->joinTextFile);
+    settings.splitMsText = text(batch->splitTextSec);
+    settings.previewMsText = text(batch->previewTextSec);
+    settings.saveAllTags = batch->checkTag->isChecked();
+    return settings;
+}
+
+void MainWindow::setAfterRun(std::function<void(const edit::RunResult&)> then) {
+    afterRun_ = std::move(then);
+}
+
+bool MainWindow::isRunning() const { return runner_->busy(); }
+
+void MainWindow::cancelRun() { runner_->cancel(); }
+
+void MainWindow::setRunning(bool running) {
+    progress_->setVisible(running);
+    cancel_->setVisible(running);
+    // Everything that would change what the run reads, or start another run, waits for it.
+    const Commands& c = commands_;
+    for (QAction* action : {c.menuFileOpen, c.buttonOpen, c.menuFileSave, c.buttonSave}) {
+        action->setEnabled(!running);
+    }
+    for (int i = 0; i < 5; ++i) {
+        c.menuTools[i]->setEnabled(!running);
+        c.buttonTools[i]->setEnabled(!running);
+    }
+    for (QWidget* panel : std::initializer_list<QWidget*>{tools_->trim, tools_->split, tools_->join,
+                                                          tools_->preview, tools_->batch}) {
+        panel->setEnabled(!running);
+    }
+    const bool joinButtons = !running && currentTool_ == kJoin;
+    for (QAction* button : {c.buttonDelete, c.buttonUp, c.buttonDown}) {
+        button->setEnabled(joinButtons);
+    }
+}
+
+void MainWindow::runFinished(const edit::RunResult& result, int tool, bool ran) {
+    if (ran) {
+        setRunning(false);
+        if (result.frameCount && analysesOpenFile(tool)) {
+            openFile_.frameCount = *result.frameCount;
+        }
+        switch (result.outcome) {
+            case edit::Outcome::refused:
+                if (result.refusal) {
+                    prompter_.show(*result.refusal);
+                }
+                break;
+            case edit::Outcome::failed:
+                desktop_.message(fromUtf8(result.error),
+                                 fromUtf8(edit::messages::saveErrorTitle), MessageIcon::Error);
+                break;
+            case edit::Outcome::cancelled:
+            case edit::Outcome::done:
+                break;
+        }
+        if (!result.skipped.empty()) {
+            desktop_.message(skippedText(result.skipped),
+                             fromUtf8(edit::messages::saveErrorTitle), MessageIcon::Information);
+        }
+        setStatusText(QStringLiteral("Ready"));
+    }
+    if (afterRun_) {
+        auto then = std::move(afterRun_);
+        afterRun_ = nullptr;
+        then(result);
+    }
+}
+
+}  // namespace tarvolin::ui

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QIcon>
+
+namespace tarvolin::ui {
+
+// The toolbar's images, 1 to 11 in toolbar order: the desktop theme's icon where it has one,
+// else a picture drawn here, so a button never shows empty.
+QIcon toolbarIcon(int image);
+
+}  // namespace tarvolin::ui

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QMap>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <deque>
+#include <vector>
+
+#include "ui/desktop.h"
+
+namespace tarvolin::ui::test {
+
+struct ShownMessage {
+    QString text;
+    QString title;
+    MessageIcon icon = MessageIcon::None;
+};
+
+// A desktop that answers dialogs from a script and remembers everything it was asked to show.
+// A dialog with no scripted answer is cancelled and counted as unexpected.
+class FakeDesktop final : public Desktop {
+public:
+    std::deque<QString> openAnswers;
+    std::deque<QString> saveAnswers;
+    std::deque<QString> folderAnswers;
+    int unexpectedDialogs = 0;
+    int saveDialogs = 0;
+
+    std::vector<ShownMessage> messages;
+    QStringList shellOpened;
+    QStringList editorStarted;
+    QMap<QString, QVariant> settings;  // "Section/Key"
+    QString programDirectory = QStringLiteral("/opt/tarvolin/bin");
+
+    void message(const QString& text, const QString& title, MessageIcon icon) override;
+    QString openFileName() override;
+    QString saveFileName() override;
+    QString folderName(const QString& title) override;
+    void openWithShell(const QString& path) override;
+    void startTextEditor(const QString& path) override;
+    QString tempDir() override;
+    QVariant readSetting(const QString& section, const QString& key,
+                         const QVariant& fallback) override;
+    void writeSetting(const QString& section, const QString& key, const QVariant& value) override;
+    QString programDir() override;
+
+private:
+    QString answer(std::deque<QString>& answers);
+
+    QTemporaryDir temp_;
+};
+
+}  // namespace tarvolin::ui::test

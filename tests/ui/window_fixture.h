@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "fake_desktop.h"
+#include "support/mp3_fixture.h"
+#include "ui/main_window.h"
+
+namespace tarvolin::ui::test {
+
+// One window on a scripted desktop, and a directory for the files a test makes.
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override { makeWindow(); }
+    void TearDown() override;
+
+    // (Re)creates the window, as a new start of the program would.
+    void makeWindow();
+
+    // A child of the window by object name; fails the test when there is none.
+    template <typename T>
+    T* find(const QString& name) const {
+        T* child = window->findChild<T*>(name);
+        EXPECT_NE(child, nullptr) << "no " << name.toStdString();
+        return child;
+    }
+    QString textOf(const QString& name) const;
+
+    void trigger(const QString& actionName);
+    void click(const QString& buttonName);
+
+    // Writes a file into the test's directory and returns its path.
+    QString write(const std::string& name, const tarvolin::test::Bytes& bytes);
+    QString pathOf(const std::string& name) const;
+    // Opens path through File > Open.
+    void open(const QString& path);
+    // Drops paths onto the join list, as a file manager would.
+    void drop(const QStringList& paths);
+    // Lets the event loop run until the save in progress has finished.
+    void waitForRun();
+    // The join list's lines, top to bottom.
+    QStringList joinLines() const;
+    // Files in the test's directory, by name.
+    QStringList filesInDir() const;
+
+    FakeDesktop desktop;
+    std::unique_ptr<MainWindow> window;
+    tarvolin::test::TempDir dir;
+};
+
+// The bytes [first, last) of data, 1-based as the engine counts.
+tarvolin::test::Bytes slice(const tarvolin::test::Bytes& data, std::int64_t first,
+                            std::int64_t end);
+tarvolin::test::Bytes concat(std::initializer_list<tarvolin::test::Bytes> parts);
+tarvolin::test::Bytes readBytes(const QString& path);
+
+}  // namespace tarvolin::ui::test
