@@ -55,14 +55,16 @@ BatchPanel::BatchPanel(QWidget* parent) : ToolFrame(QStringLiteral("BatchFrame")
                     0, 0);
     textSource = makePathBox(QStringLiteral("BatchTextSource"), this);
     grid->addWidget(textSource, 0, 1, 1, 2);
-    commandSource = makeButton(QStringLiteral("BatchCommandSource"), QStringLiteral("Browse"), this);
+    commandSource =
+        makeButton(QStringLiteral("BatchCommandSource"), QStringLiteral("Browse"), this);
     grid->addWidget(commandSource, 0, 3);
     grid->addWidget(makeLabel(QStringLiteral("BatchLabelOutput"),
                               QStringLiteral("Select Output Directory:"), this),
                     1, 0);
     textOutput = makePathBox(QStringLiteral("BatchTextOutput"), this);
     grid->addWidget(textOutput, 1, 1, 1, 2);
-    commandOutput = makeButton(QStringLiteral("BatchCommandOutput"), QStringLiteral("Browse"), this);
+    commandOutput =
+        makeButton(QStringLiteral("BatchCommandOutput"), QStringLiteral("Browse"), this);
     grid->addWidget(commandOutput, 1, 3);
     checkTag = new QCheckBox(QStringLiteral("Save All ID3 Tag's"), this);
     checkTag->setObjectName(QStringLiteral("BatchCheckTag"));

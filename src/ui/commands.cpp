@@ -42,7 +42,8 @@ struct Button {
 };
 
 QAction* addButton(QToolBar* toolbar, const Button& button) {
-    QAction* action = toolbar->addAction(toolbarIcon(button.image), QString::fromLatin1(button.key));
+    QAction* action =
+        toolbar->addAction(toolbarIcon(button.image), QString::fromLatin1(button.key));
     action->setObjectName(QStringLiteral("Toolbar1") + QString::fromLatin1(button.key));
     action->setData(QString::fromLatin1(button.key));
     action->setToolTip(QString::fromLatin1(button.tooltip));

@@ -10,9 +10,9 @@ std::filesystem::path DesktopPrompter::askSaveFileName() {
 }
 
 void DesktopPrompter::message(std::string_view text, std::string_view title, edit::Icon icon) {
-    desktop_.message(fromUtf8(text), fromUtf8(title),
-                     icon == edit::Icon::information ? MessageIcon::Information
-                                                     : MessageIcon::Error);
+    desktop_.message(
+        fromUtf8(text), fromUtf8(title),
+        icon == edit::Icon::information ? MessageIcon::Information : MessageIcon::Error);
 }
 
 }  // namespace tarvolin::ui

@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <algorithm>
+
 #include "cli/file_info.h"
 #include "ui/record_text.h"
 
@@ -15,8 +17,16 @@ InfoPanel::InfoPanel(QWidget* parent) : QGroupBox(QStringLiteral("MPEG Informati
     form->setVerticalSpacing(2);
     // The captions come with the rows of an empty record; only the values change later.
     const auto rows = cli::mpegInfoRows(core::Mp3FileRecord{});
+    // Room for the longest values a file can give, so the column never cuts one off.
+    int valueWidth = 0;
+    for (const char* longest :
+         {"MPEG Version 2.5 Layer III", "Joint Stereo (Stereo)", "Single Channel (Mono)",
+          "Intensity OFF MS OFF", "4294967296 bytes"}) {
+        valueWidth = std::max(valueWidth, fontMetrics().horizontalAdvance(longest));
+    }
     for (std::size_t i = 0; i < rows.size(); ++i) {
         auto* value = new QLabel(QStringLiteral("None"), this);
+        value->setMinimumWidth(valueWidth + fontMetrics().averageCharWidth());
         value->setObjectName(QStringLiteral("mp3infoedit%1").arg(i + 1));
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
         form->addRow(fromUtf8(rows[i].caption), value);

@@ -16,6 +16,7 @@
 #include "ui/info_panel.h"
 #include "ui/job_runner.h"
 #include "ui/join_list.h"
+#include "ui/side_logo.h"
 #include "ui/tag_panel.h"
 #include "ui/tool_area.h"
 #include "ui/tool_panels.h"
@@ -57,18 +58,20 @@ MainWindow::MainWindow(Desktop& desktop, QWidget* parent)
     row->setContentsMargins(twipsX(*this, 20), twipsY(*this, 50), twipsX(*this, 60),
                             twipsY(*this, 40));
     row->setSpacing(twipsX(*this, 75));
-    // The strip the side logo paints on; it runs from the top to the status bar.
-    sideLogo_ = new QFrame(central);
+    // The strip down the left edge, from the top to the status bar.
+    sideLogo_ = new SideLogo(central);
     sideLogo_->setObjectName(QStringLiteral("sidelogo"));
     sideLogo_->setFixedWidth(twipsX(*this, kSideLogoWidth));
-    sideLogo_->setAutoFillBackground(true);
-    sideLogo_->setBackgroundRole(QPalette::Highlight);
     row->addWidget(sideLogo_);
 
     auto* middle = new QVBoxLayout;
     middle->setSpacing(twipsY(*this, 50));
     middle->addWidget(makeCoolBar());
-    tools_ = new ToolArea(desktop_, [this] { return openFile_.frameCount; }, central);
+    tools_ = new ToolArea(
+        desktop_, [this] { return openFile_.frameCount; }, central);
+    sideLogo_->setTextColor(Qt::white);
+    sideLogo_->setColorsFrom(*tools_->title());
+    sideLogo_->setCaption(QString::fromLatin1(kWindowCaption));
     middle->addWidget(tools_, 1);
     row->addLayout(middle, 1);
     row->addWidget(makeRightColumn());
@@ -98,8 +101,8 @@ QWidget* MainWindow::makeCoolBar() {
     commands_.toolbar->setMinimumHeight(twipsY(*this, 330));
     column->addWidget(commands_.toolbar);
     auto* fileRow = new QHBoxLayout;
-    fileRow->addWidget(makeLabel(QStringLiteral("CoolBar1Band2"), QStringLiteral("Current File:"),
-                                 coolBar));
+    fileRow->addWidget(
+        makeLabel(QStringLiteral("CoolBar1Band2"), QStringLiteral("Current File:"), coolBar));
     currentFileText_ = new QLineEdit(QStringLiteral("None"), coolBar);
     currentFileText_->setObjectName(QStringLiteral("currentfiletext"));
     currentFileText_->setReadOnly(true);
@@ -131,7 +134,8 @@ void MainWindow::makeStatusBar() {
     bar->setObjectName(QStringLiteral("StatusBar1"));
     bar->setSizeGripEnabled(true);
     // Permanent widgets, so that no passing status tip can hide the three panels.
-    bar->addPermanentWidget(makePanel(QStringLiteral("StatusPanel1"), QStringLiteral("Status:"), bar));
+    bar->addPermanentWidget(
+        makePanel(QStringLiteral("StatusPanel1"), QStringLiteral("Status:"), bar));
     statusText_ = makePanel(QStringLiteral("StatusPanel2"), QStringLiteral("Ready"), bar);
     bar->addPermanentWidget(statusText_, 1);
     progress_ = new QProgressBar(bar);
@@ -144,7 +148,8 @@ void MainWindow::makeStatusBar() {
     cancel_ = makeButton(QStringLiteral("StatusCancel"), QStringLiteral("Cancel"), bar);
     cancel_->hide();
     bar->addPermanentWidget(cancel_);
-    bar->addPermanentWidget(makePanel(QStringLiteral("StatusPanel3"), QStringLiteral("Tarvolin"), bar));
+    bar->addPermanentWidget(
+        makePanel(QStringLiteral("StatusPanel3"), QStringLiteral("Tarvolin"), bar));
 }
 
 void MainWindow::connectCommands() {
@@ -197,9 +202,13 @@ const std::vector<core::Mp3FileRecord>& MainWindow::joinFiles() const {
     return tools_->join->list->joinFiles();
 }
 
-QString MainWindow::statusText() const { return statusText_->text(); }
+QString MainWindow::statusText() const {
+    return statusText_->text();
+}
 
-void MainWindow::setStatusText(const QString& text) { statusText_->setText(text); }
+void MainWindow::setStatusText(const QString& text) {
+    statusText_->setText(text);
+}
 
 void MainWindow::restorePosition() {
     bool ok = false;

@@ -21,6 +21,7 @@ namespace tarvolin::ui {
 class Desktop;
 class InfoPanel;
 class JobRunner;
+class SideLogo;
 class TagPanel;
 class ToolArea;
 
@@ -91,7 +92,7 @@ private:
     TagPanel* tagPanel_ = nullptr;
     InfoPanel* infoPanel_ = nullptr;
     QLineEdit* currentFileText_ = nullptr;
-    QWidget* sideLogo_ = nullptr;
+    SideLogo* sideLogo_ = nullptr;
     QLabel* statusText_ = nullptr;
     QProgressBar* progress_ = nullptr;
     QPushButton* cancel_ = nullptr;

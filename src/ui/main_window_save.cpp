@@ -26,10 +26,14 @@
 namespace tarvolin::ui {
 namespace {
 
-std::string text(const QLineEdit* field) { return field->text().toStdString(); }
+std::string text(const QLineEdit* field) {
+    return field->text().toStdString();
+}
 
 // Whether a run of tool analyses the open file, whose frame count it then learns.
-bool analysesOpenFile(int tool) { return tool == kTrim || tool == kSplit || tool == kPreview; }
+bool analysesOpenFile(int tool) {
+    return tool == kTrim || tool == kSplit || tool == kPreview;
+}
 
 QString skippedText(const std::vector<edit::Skipped>& skipped) {
     QStringList lines{QStringLiteral("Not written:")};
@@ -127,9 +131,13 @@ void MainWindow::setAfterRun(std::function<void(const edit::RunResult&)> then) {
     afterRun_ = std::move(then);
 }
 
-bool MainWindow::isRunning() const { return runner_->busy(); }
+bool MainWindow::isRunning() const {
+    return runner_->busy();
+}
 
-void MainWindow::cancelRun() { runner_->cancel(); }
+void MainWindow::cancelRun() {
+    runner_->cancel();
+}
 
 void MainWindow::setRunning(bool running) {
     progress_->setVisible(running);
@@ -166,16 +174,16 @@ void MainWindow::runFinished(const edit::RunResult& result, int tool, bool ran) 
                 }
                 break;
             case edit::Outcome::failed:
-                desktop_.message(fromUtf8(result.error),
-                                 fromUtf8(edit::messages::saveErrorTitle), MessageIcon::Error);
+                desktop_.message(fromUtf8(result.error), fromUtf8(edit::messages::saveErrorTitle),
+                                 MessageIcon::Error);
                 break;
             case edit::Outcome::cancelled:
             case edit::Outcome::done:
                 break;
         }
         if (!result.skipped.empty()) {
-            desktop_.message(skippedText(result.skipped),
-                             fromUtf8(edit::messages::saveErrorTitle), MessageIcon::Information);
+            desktop_.message(skippedText(result.skipped), fromUtf8(edit::messages::saveErrorTitle),
+                             MessageIcon::Information);
         }
         setStatusText(QStringLiteral("Ready"));
     }

@@ -57,13 +57,16 @@ QString QtDesktop::runFileDialog(bool save) {
     return lastPath_;
 }
 
-QString QtDesktop::openFileName() { return runFileDialog(false); }
+QString QtDesktop::openFileName() {
+    return runFileDialog(false);
+}
 
-QString QtDesktop::saveFileName() { return runFileDialog(true); }
+QString QtDesktop::saveFileName() {
+    return runFileDialog(true);
+}
 
 QString QtDesktop::folderName(const QString& title) {
-    return QFileDialog::getExistingDirectory(owner_, title, QString(),
-                                             QFileDialog::ShowDirsOnly);
+    return QFileDialog::getExistingDirectory(owner_, title, QString(), QFileDialog::ShowDirsOnly);
 }
 
 void QtDesktop::openWithShell(const QString& path) {
@@ -96,6 +99,8 @@ void QtDesktop::writeSetting(const QString& section, const QString& key, const Q
     settings.setValue(key, value);
 }
 
-QString QtDesktop::programDir() { return QCoreApplication::applicationDirPath(); }
+QString QtDesktop::programDir() {
+    return QCoreApplication::applicationDirPath();
+}
 
 }  // namespace tarvolin::ui

@@ -6,7 +6,9 @@
 
 namespace tarvolin::ui {
 
-QString fileNameOnly(const QString& path) { return QFileInfo(path).fileName(); }
+QString fileNameOnly(const QString& path) {
+    return QFileInfo(path).fileName();
+}
 
 QString joinLineText(int k, const core::Mp3FileRecord& record) {
     return QString::number(k) + QStringLiteral(". ") + fileNameOnly(toQString(record.path)) +

@@ -26,7 +26,6 @@ constexpr std::array<TagRow, 5> kTagRows = {{
     {"Comment", 30},
 }};
 
-
 }  // namespace
 
 TagPanel::TagPanel(QWidget* parent) : QGroupBox(QStringLiteral("View/Edit ID3 Tag"), parent) {
@@ -75,6 +74,8 @@ core::Id3v1Fields TagPanel::fields() const {
     return fields;
 }
 
-bool TagPanel::includeTag() const { return include_->isChecked(); }
+bool TagPanel::includeTag() const {
+    return include_->isChecked();
+}
 
 }  // namespace tarvolin::ui

@@ -14,28 +14,33 @@ namespace tarvolin::ui {
 namespace {
 
 struct ToolTexts {
-    const char* name;   // prefix of the panel names
-    const char* title;  // the tool area's title; every title begins with one blank
+    const char* name;                 // prefix of the panel names
+    const char* title;                // the tool area's title; every title begins with one blank
     std::array<const char*, 5> help;  // help lines; nullptr ends them early
 };
 
 constexpr std::array<ToolTexts, 5> kTools = {{
-    {"Trim", " Trim Tool",
+    {"Trim",
+     " Trim Tool",
      {"Trim Tool Help:", " ", "Set the amount to Trim from the Start and the End.", nullptr,
       nullptr}},
-    {"Split", " Split Tool",
+    {"Split",
+     " Split Tool",
      {"Split Tool Help:", " ", "Use the Auto Fit To Floppy Disk (1.44Mb) Option.", "",
       "Or Manually set the section size for the split."}},
-    {"Join", " Join Tool",
+    {"Join",
+     " Join Tool",
      {"Join Tool Help:", " ",
       "Drag and Drop MP3's into the list, and use the Up/Down Arrows to Order them.", "",
       "Make sure to Enter the ID3 Tag as wanted."}},
-    {"Preview", " Preview Tool",
+    {"Preview",
+     " Preview Tool",
      {"Preview Tool Help:", " ", "Set the Preview size as wanted, then Create the Preview.",
       nullptr, nullptr}},
-    {"Batch", " Batch Tool",
-     {"Batch Tool Help:", " ", "Output Directory must be different to Source to prevent overwriting.",
-      nullptr, nullptr}},
+    {"Batch",
+     " Batch Tool",
+     {"Batch Tool Help:", " ",
+      "Output Directory must be different to Source to prevent overwriting.", nullptr, nullptr}},
 }};
 
 QStringList helpLines(const ToolTexts& tool) {

@@ -25,11 +25,12 @@ enum Tool : int { kTrim = 1, kSplit = 2, kJoin = 3, kPreview = 4, kBatch = 5 };
 class ToolArea : public QWidget {
     Q_OBJECT
 public:
-    ToolArea(Desktop& desktop, std::function<std::int64_t()> frameCount,
-             QWidget* parent = nullptr);
+    ToolArea(Desktop& desktop, std::function<std::int64_t()> frameCount, QWidget* parent = nullptr);
 
     // Shows tool n's title, panel and help panel; hides the others.
     void showTool(int n);
+    // The tool's title; the side logo takes its colours from it.
+    const QLabel* title() const { return title_; }
 
     TrimPanel* trim = nullptr;
     SplitPanel* split = nullptr;

@@ -78,23 +78,22 @@ TrimPanel::TrimPanel(QWidget* parent) : ToolFrame(QStringLiteral("TrimFrame"), p
         textSec[i] = new LengthField(QStringLiteral("0"), this);
         textSec[i]->setObjectName(QStringLiteral("TrimTextSec") + n);
         grid->addWidget(textSec[i], i, 1);
-        grid->addWidget(makeLabel(QStringLiteral("TrimLabelSec") + n,
-                                  QStringLiteral("Milli-Seconds"), this),
-                        i, 2);
+        grid->addWidget(
+            makeLabel(QStringLiteral("TrimLabelSec") + n, QStringLiteral("Milli-Seconds"), this), i,
+            2);
         textFrames[i] = new LockedField(QStringLiteral("0"), this);
         textFrames[i]->setObjectName(QStringLiteral("TrimTextFrames") + n);
         grid->addWidget(textFrames[i], i, 3);
         grid->addWidget(
-            makeLabel(QStringLiteral("TrimLabelFrames") + n, QStringLiteral("Frames"), this), i,
-            4);
+            makeLabel(QStringLiteral("TrimLabelFrames") + n, QStringLiteral("Frames"), this), i, 4);
         sizeLengthPair(textSec[i], textFrames[i]);
         pairLengthFields(textSec[i], textFrames[i]);
     }
     grid->addWidget(makeLine(QStringLiteral("TrimLine"), this), 2, 0, 1, 5);
-    buttonSave = makeButton(QStringLiteral("TrimButtonSave"), QStringLiteral("Save Trimmed MP3"),
-                            this);
-    buttonPreview = makeButton(QStringLiteral("TrimButtonPreview"),
-                               QStringLiteral("Play Trimmed MP3"), this);
+    buttonSave =
+        makeButton(QStringLiteral("TrimButtonSave"), QStringLiteral("Save Trimmed MP3"), this);
+    buttonPreview =
+        makeButton(QStringLiteral("TrimButtonPreview"), QStringLiteral("Play Trimmed MP3"), this);
     grid->addLayout(buttonRow({buttonSave, buttonPreview}), 3, 0, 1, 5);
     grid->setColumnStretch(5, 1);
 }
@@ -127,8 +126,8 @@ SplitPanel::SplitPanel(std::function<std::int64_t()> frameCount, QWidget* parent
     checkAuto->setObjectName(QStringLiteral("SplitCheckAuto"));
     grid->addWidget(checkAuto, 2, 0, 1, 5);
     grid->addWidget(makeLine(QStringLiteral("SplitLine"), this), 3, 0, 1, 5);
-    buttonSave = makeButton(QStringLiteral("SplitButtonSave"),
-                            QStringLiteral("Save Split Sections"), this);
+    buttonSave =
+        makeButton(QStringLiteral("SplitButtonSave"), QStringLiteral("Save Split Sections"), this);
     grid->addLayout(buttonRow({buttonSave}), 4, 0, 1, 5);
     grid->setColumnStretch(5, 1);
     connect(textSec, &LengthField::focusLost, this, &SplitPanel::sectionLengthLeft);
@@ -175,15 +174,15 @@ PreviewPanel::PreviewPanel(QWidget* parent) : ToolFrame(QStringLiteral("PreviewF
     textFrames = new LockedField(QStringLiteral("385"), this);
     textFrames->setObjectName(QStringLiteral("PreviewTextFrames"));
     grid->addWidget(textFrames, 0, 3);
-    grid->addWidget(
-        makeLabel(QStringLiteral("PreviewLabelFrames"), QStringLiteral("Frames"), this), 0, 4);
+    grid->addWidget(makeLabel(QStringLiteral("PreviewLabelFrames"), QStringLiteral("Frames"), this),
+                    0, 4);
     sizeLengthPair(textSec, textFrames);
     pairLengthFields(textSec, textFrames);
     grid->addWidget(makeLine(QStringLiteral("PreviewLine"), this), 1, 0, 1, 5);
     buttonPreview = makeButton(QStringLiteral("PreviewButtonPreview"),
                                QStringLiteral("Play Preview MP3"), this);
-    buttonSave = makeButton(QStringLiteral("PreviewButtonSave"),
-                            QStringLiteral("Save Preview MP3"), this);
+    buttonSave =
+        makeButton(QStringLiteral("PreviewButtonSave"), QStringLiteral("Save Preview MP3"), this);
     grid->addLayout(buttonRow({buttonPreview, buttonSave}), 2, 0, 1, 5);
     grid->setColumnStretch(5, 1);
 }

@@ -102,6 +102,22 @@ QPixmap drawBatch() {
     return pm;
 }
 
+QPixmap drawHelp() {
+    QPixmap pm = canvas();
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(kWave);
+    p.drawEllipse(QRectF(3, 3, 26, 26));
+    QFont font = p.font();
+    font.setBold(true);
+    font.setPixelSize(20);
+    p.setFont(font);
+    p.setPen(Qt::white);
+    p.drawText(QRectF(3, 3, 26, 26), Qt::AlignCenter, QStringLiteral("?"));
+    return pm;
+}
+
 struct IconSource {
     const char* theme;
     QStyle::StandardPixmap standard;  // used when draw is nullptr
@@ -119,7 +135,7 @@ constexpr std::array<IconSource, 11> kIcons = {{
     {nullptr, QStyle::SP_CustomBase, drawJoin},
     {nullptr, QStyle::SP_CustomBase, drawPreview},
     {nullptr, QStyle::SP_CustomBase, drawBatch},
-    {"help-contents", QStyle::SP_DialogHelpButton, nullptr},
+    {"help-contents", QStyle::SP_CustomBase, drawHelp},
 }};
 
 }  // namespace
@@ -129,10 +145,12 @@ QIcon toolbarIcon(int image) {
         return {};
     }
     const IconSource& source = kIcons[static_cast<std::size_t>(image - 1)];
-    if (source.draw != nullptr) {
-        return QIcon(source.draw());
+    const QIcon fallback = source.draw != nullptr
+                               ? QIcon(source.draw())
+                               : QApplication::style()->standardIcon(source.standard);
+    if (source.theme == nullptr) {
+        return fallback;
     }
-    const QIcon fallback = QApplication::style()->standardIcon(source.standard);
     return QIcon::fromTheme(QString::fromLatin1(source.theme), fallback);
 }
 

@@ -41,11 +41,20 @@ TEST_F(WindowTest, StartsOnTheTrimToolWithItsInitialTexts) {
     EXPECT_FALSE(find<QPushButton>("mp3infoeditbutton")->isEnabled());
 
     const std::array<std::pair<const char*, const char*>, 14> fields = {{
-        {"TrimTextSec0", "0"},      {"TrimTextSec1", "0"},          {"TrimTextFrames0", "0"},
-        {"TrimTextFrames1", "0"},   {"SplitTextSec", "0"},          {"SplitTextFrames", "0"},
-        {"SplitTextTotal", "0"},    {"PreviewTextSec", "10000"},    {"PreviewTextFrames", "385"},
-        {"BatchTextSource", "None"}, {"BatchTextOutput", "None"},   {"BatchJoinTextFile", "None"},
-        {"BatchSplitTextSec", "10000"}, {"BatchPreviewTextFrames", "385"},
+        {"TrimTextSec0", "0"},
+        {"TrimTextSec1", "0"},
+        {"TrimTextFrames0", "0"},
+        {"TrimTextFrames1", "0"},
+        {"SplitTextSec", "0"},
+        {"SplitTextFrames", "0"},
+        {"SplitTextTotal", "0"},
+        {"PreviewTextSec", "10000"},
+        {"PreviewTextFrames", "385"},
+        {"BatchTextSource", "None"},
+        {"BatchTextOutput", "None"},
+        {"BatchJoinTextFile", "None"},
+        {"BatchSplitTextSec", "10000"},
+        {"BatchPreviewTextFrames", "385"},
     }};
     for (const auto& [name, text] : fields) {
         EXPECT_EQ(textOf(name), text) << name;
@@ -107,8 +116,8 @@ TEST_F(WindowTest, MenusHaveTheirCaptionsAccessKeysAndShortcuts) {
     for (QAction* action : find<QMenu>("menuFile")->actions()) {
         fileItems << action->objectName();
     }
-    EXPECT_EQ(fileItems, QStringList({"menuFileOpen", "menuFileSave", "menuBlanker0",
-                                      "menuFileExit"}));
+    EXPECT_EQ(fileItems,
+              QStringList({"menuFileOpen", "menuFileSave", "menuBlanker0", "menuFileExit"}));
     EXPECT_TRUE(find<QAction>("menuBlanker2")->isSeparator());
     EXPECT_TRUE(find<QAction>("menuBlanker3")->isSeparator());
 }
@@ -148,7 +157,8 @@ TEST_F(WindowTest, ToolbarHasFourteenPositionsWithKeysTooltipsAndPictures) {
 
 TEST_F(WindowTest, HelpPanelsHoldTheirTexts) {
     const std::array<std::pair<const char*, const char*>, 5> texts = {{
-        {"TrimHelpText", "Trim Tool Help:\n \nSet the amount to Trim from the Start and the End.\n"},
+        {"TrimHelpText",
+         "Trim Tool Help:\n \nSet the amount to Trim from the Start and the End.\n"},
         {"SplitHelpText",
          "Split Tool Help:\n \nUse the Auto Fit To Floppy Disk (1.44Mb) Option.\n\nOr Manually set "
          "the section size for the split.\n"},
@@ -211,7 +221,8 @@ TEST_F(WindowTest, CannotShrinkBelowItsFirstSize) {
 
 TEST_F(WindowTest, FirstStartOpensAtThousandTwips) {
     const int dpi = window->logicalDpiX();
-    EXPECT_EQ(window->pos(), QPoint(twipsToPixels(1000, dpi), twipsToPixels(1000, window->logicalDpiY())));
+    EXPECT_EQ(window->pos(),
+              QPoint(twipsToPixels(1000, dpi), twipsToPixels(1000, window->logicalDpiY())));
 }
 
 TEST_F(WindowTest, PositionIsRestoredAndStoredInTwips) {

@@ -16,31 +16,42 @@ void FakeDesktop::message(const QString& text, const QString& title, MessageIcon
     messages.push_back({text, title, icon});
 }
 
-QString FakeDesktop::openFileName() { return answer(openAnswers); }
+QString FakeDesktop::openFileName() {
+    return answer(openAnswers);
+}
 
 QString FakeDesktop::saveFileName() {
     ++saveDialogs;
     return answer(saveAnswers);
 }
 
-QString FakeDesktop::folderName(const QString&) { return answer(folderAnswers); }
+QString FakeDesktop::folderName(const QString&) {
+    return answer(folderAnswers);
+}
 
-void FakeDesktop::openWithShell(const QString& path) { shellOpened << path; }
+void FakeDesktop::openWithShell(const QString& path) {
+    shellOpened << path;
+}
 
-void FakeDesktop::startTextEditor(const QString& path) { editorStarted << path; }
+void FakeDesktop::startTextEditor(const QString& path) {
+    editorStarted << path;
+}
 
-QString FakeDesktop::tempDir() { return temp_.path() + QLatin1Char('/'); }
+QString FakeDesktop::tempDir() {
+    return temp_.path() + QLatin1Char('/');
+}
 
 QVariant FakeDesktop::readSetting(const QString& section, const QString& key,
                                   const QVariant& fallback) {
     return settings.value(section + QLatin1Char('/') + key, fallback);
 }
 
-void FakeDesktop::writeSetting(const QString& section, const QString& key,
-                               const QVariant& value) {
+void FakeDesktop::writeSetting(const QString& section, const QString& key, const QVariant& value) {
     settings.insert(section + QLatin1Char('/') + key, value);
 }
 
-QString FakeDesktop::programDir() { return programDirectory; }
+QString FakeDesktop::programDir() {
+    return programDirectory;
+}
 
 }  // namespace tarvolin::ui::test

@@ -93,9 +93,12 @@ TEST_F(JoinListTest, CommandsThatCannotActSayWhy) {
         const char* title;
     };
     const std::array<Case, 5> cases = {{
-        {"Toolbar1Delete", -1, "Please Select A File To Delete", "Rodorir Udirar: Join File - Delete"},
-        {"Toolbar1Up", -1, "Please Select A File To Move Up", "Rodorir Udirar: Join File - Move Up"},
-        {"Toolbar1Up", 0, "Can't Move Any Higher Up The List", "Rodorir Udirar: Join File - Move Up"},
+        {"Toolbar1Delete", -1, "Please Select A File To Delete",
+         "Rodorir Udirar: Join File - Delete"},
+        {"Toolbar1Up", -1, "Please Select A File To Move Up",
+         "Rodorir Udirar: Join File - Move Up"},
+        {"Toolbar1Up", 0, "Can't Move Any Higher Up The List",
+         "Rodorir Udirar: Join File - Move Up"},
         {"Toolbar1Down", -1, "Please Select A File To Move Down",
          "Rodorir Udirar: Join File - Move Down"},
         {"Toolbar1Down", 1, "Can't Move Any Lower Down The List",

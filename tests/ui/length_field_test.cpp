@@ -48,6 +48,10 @@ TEST_F(LengthFieldTest, TypingLetsOnlyDigitsAndBackspaceThrough) {
     QTest::keyClick(field, Qt::Key_Home);
     QTest::keyClick(field, Qt::Key_Delete);
     EXPECT_EQ(field->text(), "23");
+    // A refused key does not even replace the selection.
+    field->selectAll();
+    QTest::keyClicks(field, "x- .");
+    EXPECT_EQ(field->text(), "23");
 }
 
 TEST_F(LengthFieldTest, PastedTextKeepsItsDigits) {
@@ -67,8 +71,8 @@ TEST_F(LengthFieldTest, PastedTextKeepsItsDigits) {
 
 TEST_F(LengthFieldTest, LeavingAFieldShowsItsFrames) {
     trigger("menuToolsPreview");
-    const std::array<std::pair<const char*, const char*>, 5> cases = {{
-        {"10000", "385"}, {"1000", "38"}, {"26", "1"}, {"25", "0"}, {"", "0"}}};
+    const std::array<std::pair<const char*, const char*>, 5> cases = {
+        {{"10000", "385"}, {"1000", "38"}, {"26", "1"}, {"25", "0"}, {"", "0"}}};
     for (const auto& [ms, frames] : cases) {
         enter("PreviewTextSec", ms);
         EXPECT_EQ(textOf("PreviewTextFrames"), frames) << ms;

@@ -78,8 +78,13 @@ TEST_F(OpenTest, EncoderMadeFileIsShown) {
 
 TEST_F(OpenTest, TaggedFileFillsTheTagPanel) {
     StreamBuilder b;
-    b.frames({}, 40).id3v1({.title = "Song", .artist = "Band", .album = "Album",
-                            .year = "1999", .comment = "Nice", .genre = 17, .pad = '\0'});
+    b.frames({}, 40).id3v1({.title = "Song",
+                            .artist = "Band",
+                            .album = "Album",
+                            .year = "1999",
+                            .comment = "Nice",
+                            .genre = 17,
+                            .pad = '\0'});
     open(write("tagged.mp3", b.data()));
     const std::array<const char*, 5> texts = {"Song", "Band", "Album", "1999", "Nice"};
     for (int i = 0; i < 5; ++i) {

@@ -1,5 +1,6 @@
 // Saving from the window: each tool end to end on the worker thread, the checks before
 // anything is written, the save dialog's refusals, errors and cancelling.
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QListWidget>
@@ -288,8 +289,8 @@ TEST_F(SaveTest, DuringARunTheWindowLocksWhatTheRunReadsAndCancelLeavesNothing) 
                                "menuToolsJoin", "Toolbar1Split"}) {
         EXPECT_FALSE(find<QAction>(locked)->isEnabled()) << locked;
     }
-    for (const char* panel : {"TrimFrame", "SplitFrame", "JoinFrame", "PreviewFrame",
-                              "BatchFrame"}) {
+    for (const char* panel :
+         {"TrimFrame", "SplitFrame", "JoinFrame", "PreviewFrame", "BatchFrame"}) {
         EXPECT_FALSE(find<QWidget>(panel)->isEnabled()) << panel;
     }
     EXPECT_TRUE(find<QAction>("menuHelpAbout")->isEnabled());

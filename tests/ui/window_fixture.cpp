@@ -53,7 +53,9 @@ QString WindowTest::write(const std::string& name, const tarvolin::test::Bytes& 
     return toQString(dir.write(name, bytes));
 }
 
-QString WindowTest::pathOf(const std::string& name) const { return toQString(dir.file(name)); }
+QString WindowTest::pathOf(const std::string& name) const {
+    return toQString(dir.file(name));
+}
 
 void WindowTest::open(const QString& path) {
     desktop.openAnswers.push_back(path);

@@ -1,0 +1,38 @@
+// Takes the picture of the window for the README: the window with a file open, as a person
+// would see it, grabbed to a PNG. Not a test; scripts/screenshot runs it under a virtual display.
+// Usage: ui_screenshot FILE.mp3 OUT.png [TOOL]
+#include <QApplication>
+#include <QPixmap>
+#include <QTimer>
+
+#include <cstdio>
+
+#include "fake_desktop.h"
+#include "ui/main_window.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: ui_screenshot FILE.mp3 OUT.png [TOOL 1-5]\n");
+        return 2;
+    }
+    tarvolin::ui::test::FakeDesktop desktop;
+    tarvolin::ui::MainWindow window(desktop);
+    window.show();
+    window.selectTool(argc > 3 ? QString::fromLocal8Bit(argv[3]).toInt() : 1);
+    desktop.openAnswers.push_back(QString::fromLocal8Bit(argv[1]));
+    window.openMp3Command();
+    if (!window.openFile().isOpen()) {
+        std::fprintf(stderr, "ui_screenshot: could not open %s\n", argv[1]);
+        return 1;
+    }
+    const QString out = QString::fromLocal8Bit(argv[2]);
+    int status = 1;
+    // Once the window has been laid out and painted.
+    QTimer::singleShot(500, &window, [&] {
+        status = window.grab().save(out) ? 0 : 1;
+        QCoreApplication::quit();
+    });
+    QApplication::exec();
+    return status;
+}
