@@ -1,6 +1,7 @@
 #include "core/frame_analysis.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "core/byte_reader.h"
 #include "core/frame_header.h"
@@ -17,6 +18,11 @@ constexpr int kStepsPerReport = 4096;
 
 std::int64_t analyseFrames(const Mp3FileRecord& record, FrameIndex& frameIndex,
                            Progress& progress) {
+    return analyseFrames(record, frameIndex, progress, std::numeric_limits<std::int64_t>::max());
+}
+
+std::int64_t analyseFrames(const Mp3FileRecord& record, FrameIndex& frameIndex, Progress& progress,
+                           std::int64_t maxFrames) {
     progress.status("Full MP3 Analysis - May take some time...");
     ByteReader reader(record.path);
     const std::int64_t start = record.audioStart;
@@ -29,7 +35,8 @@ std::int64_t analyseFrames(const Mp3FileRecord& record, FrameIndex& frameIndex,
         const std::uint8_t* b = reader.bytesAt(start, 4);
         const int firstLength = isValidHeader(b) ? frameLength(decodeHeader(b)) : 0;
         if (firstLength > 0) {
-            frameIndex.reserve(static_cast<std::size_t>((end - start + 1) / firstLength + 2));
+            frameIndex.reserve(
+                static_cast<std::size_t>(std::min((end - start + 1) / firstLength, maxFrames) + 2));
         }
     }
 
@@ -51,7 +58,7 @@ std::int64_t analyseFrames(const Mp3FileRecord& record, FrameIndex& frameIndex,
         }
         frameIndex.push_back(pos);
         pos += frameLength(decodeHeader(b));
-        if (pos - 1 == end) {
+        if (pos - 1 == end || static_cast<std::int64_t>(frameIndex.size()) > maxFrames) {
             break;
         }
     }

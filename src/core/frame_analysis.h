@@ -17,4 +17,9 @@ using FrameIndex = std::vector<std::int64_t>;
 // IoError.
 std::int64_t analyseFrames(const Mp3FileRecord& record, FrameIndex& frameIndex, Progress& progress);
 
+// The same walk, ended once maxFrames frames are found: for a cut that needs only the first
+// frames of a long file. Returns one more than the frames found, at most maxFrames + 1.
+std::int64_t analyseFrames(const Mp3FileRecord& record, FrameIndex& frameIndex, Progress& progress,
+                           std::int64_t maxFrames);
+
 }  // namespace tarvolin::core

@@ -105,6 +105,25 @@ TEST_P(Walk, FindsEveryFrameAndNothingElse) {
     EXPECT_EQ(walk(b), expectedIndex(b));
 }
 
+TEST_P(Walk, StopsAtTheFramesAskedFor) {
+    StreamBuilder b;
+    GetParam().build(b);
+    TempDir dir;
+    Mp3FileRecord r;
+    ASSERT_TRUE(scanMp3File(dir.write("a.mp3", b.data()), r));
+    const FrameIndex all = expectedIndex(b);
+    const auto n = static_cast<std::int64_t>(all.size()) - 1;
+    for (const std::int64_t limit : {std::int64_t{1}, std::int64_t{2}, n - 1, n, n + 1}) {
+        SCOPED_TRACE(limit);
+        FrameIndex index;
+        NoProgress progress;
+        const std::int64_t count = analyseFrames(r, index, progress, limit);
+        const auto kept = static_cast<std::size_t>(std::clamp<std::int64_t>(limit, 0, n) + 1);
+        EXPECT_EQ(count, static_cast<std::int64_t>(kept));
+        EXPECT_EQ(index, FrameIndex(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(kept)));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, Walk, testing::ValuesIn(kWalkCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
