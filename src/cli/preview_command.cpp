@@ -1,5 +1,6 @@
 #include <array>
 #include <string>
+#include <variant>
 
 #include "cli/edit_support.h"
 #include "edit/preview.h"
@@ -27,10 +28,12 @@ int runPreview(const Args& args, Io& io) {
     ArgsPrompter prompter(io, "preview");
     prompter.add(output);
     edit::TempOutputRequest noPlay;
-    const auto job = edit::planPreview(input, {length}, tag, noPlay, prompter);
+    auto job = edit::planPreview(input, {length}, tag, noPlay, prompter);
     if (!job) {
         return kExitFailure;
     }
+    // No open record learns the frame count here: walk only as far as the preview reaches.
+    std::get<edit::PreviewJob>(*job).countAllFrames = false;
     return runAndReport(*job, io, "preview", parsed.has("--quiet"));
 }
 

@@ -48,6 +48,10 @@ struct PreviewJob {
     std::int64_t frames = 0;
     std::filesystem::path output;
     std::optional<core::Id3v1Fields> tag;
+    // Walk the whole file, for the open record's frameCount (RunResult::frameCount). Without
+    // it the run walks only as far as the kept frames reach, which for a short preview of a
+    // long file is most of the work saved; the command line keeps no record.
+    bool countAllFrames = true;
 };
 
 // One file of the source directory and the name its outputs are based on.

@@ -1,5 +1,6 @@
 #include "edit/output_writer.h"
 
+#include <algorithm>
 #include <string>
 
 #include "core/xing.h"
@@ -71,6 +72,19 @@ FramePositions analyse(const core::Mp3FileRecord& record, core::Progress& progre
     positions.index.resize(static_cast<std::size_t>(count));
     positions.index.push_back(record.audioEnd + 1);
     return positions;
+}
+
+std::optional<std::int64_t> frameStart(const core::Mp3FileRecord& record, std::int64_t k,
+                                       core::Progress& progress) {
+    core::FrameIndex index;
+    const std::int64_t count = core::analyseFrames(record, index, progress, k);
+    if (count > k) {
+        return index[static_cast<std::size_t>(k)];
+    }
+    if (count == k) {
+        return record.audioEnd + 1;  // the audio holds k - 1 frames: the end of the last one
+    }
+    return std::nullopt;
 }
 
 std::int64_t audioLength(const core::Mp3FileRecord& record) {

@@ -59,6 +59,11 @@ struct FramePositions {
 // analyseFrames of record (its own status texts and progress).
 FramePositions analyse(const core::Mp3FileRecord& record, core::Progress& progress);
 
+// Where frame k of record begins (audioEnd + 1 when the audio holds exactly k - 1 frames),
+// or nothing when it holds fewer. The walk ends at frame k.
+std::optional<std::int64_t> frameStart(const core::Mp3FileRecord& record, std::int64_t k,
+                                       core::Progress& progress);
+
 // Bytes from audioStart to audioEnd; 0 for an empty audio region.
 std::int64_t audioLength(const core::Mp3FileRecord& record);
 

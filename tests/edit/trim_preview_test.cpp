@@ -209,6 +209,43 @@ TEST(Preview, OfEveryFrameCopiesTheWholeAudioAndOneMoreIsRefused) {
     EXPECT_FALSE(std::filesystem::exists(in.dir.file("x.mp3")));
 }
 
+// The command line's preview walks only as far as the kept frames reach: the same bytes as
+// after a walk of the whole file, and no count for an open record.
+TEST(Preview, WalkingOnlyTheKeptFramesGivesTheSameBytes) {
+    TaggedCbr in;
+    RecordingProgress progress;
+    for (const std::int64_t p : {1, 2, 13, 99, 100}) {
+        SCOPED_TRACE(p);
+        const auto out = in.dir.file("p" + std::to_string(p) + ".mp3");
+        PreviewJob job{in.record, p, out, {}};
+        job.countAllFrames = false;
+        const RunResult result = runJob(job, progress);
+        ASSERT_EQ(result.outcome, Outcome::done) << result.error;
+        EXPECT_FALSE(result.frameCount);
+        EXPECT_EQ(readFile(out), slice(in.bytes, in.at(1), in.at(static_cast<std::size_t>(p) + 1)));
+    }
+    PreviewJob tooLong{in.record, 101, in.dir.file("x.mp3"), {}};
+    tooLong.countAllFrames = false;
+    const RunResult refused = runJob(tooLong, progress);
+    EXPECT_EQ(refused.outcome, Outcome::refused);
+    EXPECT_EQ(refused.refusal, messages::previewTooBig);
+    EXPECT_FALSE(std::filesystem::exists(in.dir.file("x.mp3")));
+}
+
+TEST(Preview, ShortWalkSearchesThroughJunkToTheNextFrame) {
+    // The preview ends where frame 4 begins, 20000 junk bytes after frame 3.
+    StreamBuilder b;
+    b.frames({}, 3).junk(20000).frames({}, 50);
+    TempDir dir;
+    const core::Mp3FileRecord record = test::scanned(dir.write("junk.mp3", b.data()));
+    PreviewJob job{record, 3, dir.file("p.mp3"), {}};
+    job.countAllFrames = false;
+    RecordingProgress progress;
+    ASSERT_EQ(runJob(job, progress).outcome, Outcome::done);
+    const auto& at = b.framePositions();
+    EXPECT_EQ(readFile(dir.file("p.mp3")), slice(b.data(), at[0], at[3]));
+}
+
 TEST(Preview, GoesToThePlayFileWhenAsked) {
     TaggedCbr in;
     FakePrompter prompter;
