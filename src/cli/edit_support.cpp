@@ -1,10 +1,14 @@
 #include "cli/edit_support.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <csignal>
+#include <cstring>
 #include <ostream>
 
 #include "cli/text.h"
@@ -82,10 +86,24 @@ edit::TagChoice tagChoice(const ParsedArgs& args, const core::Mp3FileRecord* sho
     return choice;
 }
 
+std::string notMpegReason(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        return std::strerror(errno);
+    }
+    if (S_ISDIR(st.st_mode)) {
+        return std::strerror(EISDIR);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        return "not a regular file";
+    }
+    return "Not An MPEG File";
+}
+
 core::Mp3FileRecord scanInput(const std::string& path) {
     core::Mp3FileRecord record;
     if (!core::scanMp3File(path, record)) {
-        throw Refused(printable(path) + ": Not An MPEG File");
+        throw Refused(printable(path) + ": " + notMpegReason(path));
     }
     return record;
 }

@@ -56,6 +56,10 @@ std::optional<int> genreItem(std::string_view text);
 // Scans an input; throws Refused ("FILE: Not An MPEG File") when it is not MPEG audio.
 core::Mp3FileRecord scanInput(const std::string& path);
 
+// Why the scan did not take path: the system's reason when there is no regular file to read
+// there (missing, a directory, a FIFO, a link loop, a path too long), else "Not An MPEG File".
+std::string notMpegReason(const std::string& path);
+
 // A refusal to report as "tarvolin-cli COMMAND: TEXT" with exit status 1.
 struct Refused : std::runtime_error {
     using std::runtime_error::runtime_error;

@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "cli/cli.h"
+#include "cli/edit_support.h"
 #include "cli/file_info.h"
 #include "cli/text.h"
 #include "core/mp3_file.h"
@@ -10,9 +11,6 @@
 namespace tarvolin::cli {
 
 namespace {
-
-constexpr std::string_view kNotMpeg = "Not An MPEG File";
-
 constexpr std::array<Option, 1> kOptions = {{{"--json", "", false, false}}};
 
 // Wide enough for the longest caption, "Length of Song:", and a space.
@@ -108,7 +106,7 @@ int runInfo(const Args& args, Io& io) {
         std::string error;
         try {
             if (!core::scanMp3File(file, record)) {
-                error = kNotMpeg;
+                error = notMpegReason(file);
             }
         } catch (const std::runtime_error& e) {  // IoError, or a path the system rejects
             record = {};

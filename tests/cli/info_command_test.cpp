@@ -238,9 +238,10 @@ TEST_F(InfoBuilt, RefusedFilesAreNamedAndTheOthersStillShown) {
 
     const CliResult r = runCli({"info", notMp3Name, fine, junkOnly, missing});
     EXPECT_EQ(r.exitCode, 1);
-    for (const std::string& refused : {notMp3Name, junkOnly, missing}) {
+    for (const std::string& refused : {notMp3Name, junkOnly}) {
         EXPECT_TRUE(contains(r.err, refused + ": Not An MPEG File\n")) << r.err;
     }
+    EXPECT_TRUE(contains(r.err, missing + ": No such file or directory\n")) << r.err;
     EXPECT_FALSE(contains(r.err, fine));
     EXPECT_EQ(rowValue(r.out, "File:", 0), fine);
     EXPECT_EQ(rowValue(r.out, "No. Frames:", 0), "10");
