@@ -269,5 +269,63 @@ TEST_F(JoinInputFault, FirstInputTruncatedWhileBeingCopied) {
     EXPECT_EQ(fingerprint(inputs_.vbr().path), vbrBefore);
 }
 
+// The same output faults through tarvolin-cli: exit status 1 and one line on stderr naming the
+// output and the reason.
+class CliFault : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directory(outDir_);
+        std::filesystem::permissions(work_.path(), std::filesystem::perms::all);
+    }
+
+    ChildResult trim(const ChildOptions& options = {}) const {
+        return runProgram({cliPath().string(), "trim", inputs_.vbr().path.string(), "--start",
+                           "1000", "-q", "-o", output_.string()},
+                          options);
+    }
+
+    void expectCleanFailure(const ChildResult& r, const std::string& reason) const {
+        ASSERT_FALSE(r.timedOut);
+        EXPECT_EQ(r.exitCode, 1) << r.err;
+        EXPECT_NE(r.err.find(output_.string()), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(reason), std::string::npos) << r.err;
+        EXPECT_EQ(listTree(outDir_), std::vector<std::string>{});
+        EXPECT_EQ(inputs_.fingerprints(), before_);
+    }
+
+    Inputs inputs_;
+    std::map<std::filesystem::path, Fingerprint> before_ = inputs_.fingerprints();
+    test::TempDir work_;
+    std::filesystem::path outDir_ = work_.path() / "out";
+    std::filesystem::path output_ = outDir_ / "trimmed.mp3";
+};
+
+TEST_F(CliFault, DiskFull) {
+    if (!mountTmpfs(outDir_, 512 * 1024)) {
+        GTEST_SKIP() << "cannot mount a tmpfs here; FileSizeLimit covers the same path";
+    }
+    const ChildResult r = trim();
+    unmount(outDir_);
+    expectCleanFailure(r, std::strerror(ENOSPC));
+}
+
+TEST_F(CliFault, FileSizeLimit) {
+    expectCleanFailure(trim({.fileSizeLimit = 512 * 1024}), std::strerror(EFBIG));
+}
+
+TEST_F(CliFault, ReadOnlyOutputDirectory) {
+    if (!mountTmpfs(outDir_, 1 << 20, true)) {
+        GTEST_SKIP() << "cannot mount a tmpfs here";
+    }
+    const ChildResult r = trim();
+    unmount(outDir_);
+    expectCleanFailure(r, std::strerror(EROFS));
+}
+
+TEST_F(CliFault, OutputDirectoryWithoutWritePermission) {
+    std::filesystem::permissions(outDir_, std::filesystem::perms(0555));
+    expectCleanFailure(trim({.asNobody = true}), std::strerror(EACCES));
+}
+
 }  // namespace
 }  // namespace tarvolin::robust
