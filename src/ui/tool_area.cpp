@@ -63,7 +63,6 @@ QLabel* makeTitle(QWidget* parent) {
     title->setForegroundRole(QPalette::HighlightedText);
     QFont font = title->font();
     font.setPointSizeF(9.75);
-    font.setBold(true);
     title->setFont(font);
     title->setMinimumHeight(twipsY(*title, 255));
     return title;

@@ -122,6 +122,24 @@ TEST_F(SaveTest, SplitWritesEverySectionAndShowsItsCounts) {
     EXPECT_EQ(window->openFile().frameCount, 101);
 }
 
+TEST_F(SaveTest, SplitSaysWhichSectionsItCouldNotWrite) {
+    // Junk inside the audio makes the scan's estimate 105 frames where the analysis finds 100,
+    // so the fourth of four 35-frame sections would begin past the last frame.
+    tarvolin::test::StreamBuilder b;
+    b.frames({}, 50).junk(2000).frames({}, 50);
+    open(write("song.mp3", b.data()));
+    ASSERT_EQ(window->openFile().frameCount, 105);
+    trigger("menuToolsSplit");
+    setText("SplitTextSec", "910");
+    save("SplitButtonSave", {"part1.mp3", "part2.mp3", "part3.mp3", "part4.mp3"});
+    EXPECT_EQ(textOf("SplitTextTotal"), "4");
+    EXPECT_EQ(filesInDir(), QStringList({"part1.mp3", "part2.mp3", "part3.mp3", "song.mp3"}));
+    ASSERT_EQ(desktop.messages.size(), 1u);
+    EXPECT_TRUE(desktop.messages[0].text.startsWith("Not written:\npart4.mp3 - "))
+        << desktop.messages[0].text.toStdString();
+    EXPECT_EQ(desktop.messages[0].icon, MessageIcon::Information);
+}
+
 TEST_F(SaveTest, CancellingTheThirdSplitNameWritesNothing) {
     openStream("song.mp3", tarvolin::test::cbrStream(100));
     trigger("menuToolsSplit");
