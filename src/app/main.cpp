@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QTimer>
 
 #include "ui/main_window.h"
 #include "ui/qt_desktop.h"
@@ -13,5 +14,10 @@ int main(int argc, char* argv[]) {
     QObject::connect(&window, &tarvolin::ui::MainWindow::exitRequested, &app,
                      [] { QCoreApplication::exit(0); });
     window.show();
+    // The desktop entry hands over the files it was asked to open with the program.
+    const QStringList files = QCoreApplication::arguments().mid(1);
+    if (!files.isEmpty()) {
+        QTimer::singleShot(0, &window, [&window, files] { window.openFiles(files); });
+    }
     return QApplication::exec();
 }

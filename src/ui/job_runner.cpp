@@ -64,14 +64,23 @@ JobRunner::~JobRunner() {
     }
 }
 
-bool JobRunner::start(edit::Job job) {
+bool JobRunner::launch(std::function<void(core::Progress&)> work, std::function<void()> announce) {
     if (busy()) {
         return false;
     }
     bridge_ = std::make_shared<Bridge>(this);
-    thread_ = QThread::create([this, run = run_, bridge = bridge_, job = std::move(job)] {
+    announce_ = std::move(announce);
+    thread_ = QThread::create([bridge = bridge_, work = std::move(work)] { work(*bridge); });
+    // finished comes from the worker thread; the connection queues it to this object's thread.
+    connect(thread_, &QThread::finished, this, &JobRunner::threadEnded, Qt::QueuedConnection);
+    thread_->start();
+    return true;
+}
+
+bool JobRunner::start(edit::Job job) {
+    auto work = [this, run = run_, job = std::move(job)](core::Progress& progress) {
         try {
-            result_ = run(job, *bridge);
+            result_ = run(job, progress);
         } catch (const core::Cancelled&) {
             result_ = edit::RunResult{};
             result_.outcome = edit::Outcome::cancelled;
@@ -81,11 +90,15 @@ bool JobRunner::start(edit::Job job) {
             result_.outcome = edit::Outcome::failed;
             result_.error = error.what();
         }
-    });
-    // finished comes from the worker thread; the connection queues it to this object's thread.
-    connect(thread_, &QThread::finished, this, &JobRunner::threadEnded, Qt::QueuedConnection);
-    thread_->start();
-    return true;
+    };
+    return launch(std::move(work), [this] { emit finished(result_); });
+}
+
+bool JobRunner::startAutoSplit(core::Mp3FileRecord open) {
+    auto work = [this, open = std::move(open)](core::Progress& progress) {
+        autoSplit_ = edit::runAutoSplit(open, progress);
+    };
+    return launch(std::move(work), [this] { emit autoSplitFinished(autoSplit_); });
 }
 
 void JobRunner::cancel() {
@@ -109,7 +122,9 @@ void JobRunner::threadEnded() {
     thread_->deleteLater();
     thread_ = nullptr;
     bridge_.reset();
-    emit finished(result_);
+    const auto announce = std::move(announce_);
+    announce_ = nullptr;
+    announce();
 }
 
 }  // namespace tarvolin::ui

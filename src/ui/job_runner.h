@@ -2,19 +2,21 @@
 
 #include <QObject>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 
+#include "core/mp3_file.h"
 #include "core/progress.h"
+#include "edit/auto_split.h"
 #include "edit/job.h"
 
 class QThread;
 
 namespace tarvolin::ui {
 
-// Runs one engine job at a time on a worker thread. Progress comes back to the thread that owns
-// the runner as signals; so does the result.
+// Runs one long piece of engine work at a time on a worker thread: a save's job, or the
+// analysis of auto split. Progress comes back to the thread that owns the runner as signals; so
+// does the result.
 class JobRunner : public QObject {
     Q_OBJECT
 public:
@@ -28,26 +30,32 @@ public:
     using RunFunction = std::function<edit::RunResult(const edit::Job&, core::Progress&)>;
     void setRunFunction(RunFunction run) { run_ = std::move(run); }
 
-    // Starts job unless a run is going on; false then.
+    // Start work unless a run is going on (false then). start ends with finished,
+    // startAutoSplit with autoSplitFinished.
     bool start(edit::Job job);
-    // Asks the run to stop at its next check; it ends with Outcome::cancelled.
+    bool startAutoSplit(core::Mp3FileRecord open);
+    // Asks the run to stop at its next check.
     void cancel();
-    // Blocks until the run has ended and its finished signal has gone out.
+    // Blocks until the run has ended and its result has gone out.
     void waitForFinished();
 
 signals:
     void statusChanged(const QString& text);
     void fractionChanged(int permille);
     void finished(const edit::RunResult& result);
+    void autoSplitFinished(const edit::AutoSplitResult& result);
 
 private:
     class Bridge;
+    bool launch(std::function<void(core::Progress&)> work, std::function<void()> announce);
     void threadEnded();
 
     RunFunction run_;
     QThread* thread_ = nullptr;
     std::shared_ptr<Bridge> bridge_;
+    std::function<void()> announce_;  // sends the result out, on the runner's thread
     edit::RunResult result_;
+    edit::AutoSplitResult autoSplit_;
 };
 
 }  // namespace tarvolin::ui

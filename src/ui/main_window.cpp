@@ -1,6 +1,7 @@
 #include "ui/main_window.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QFile>
 #include <QHBoxLayout>
@@ -12,6 +13,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "ui/batch_panel.h"
 #include "ui/desktop.h"
 #include "ui/info_panel.h"
 #include "ui/job_runner.h"
@@ -180,9 +182,28 @@ void MainWindow::connectCommands() {
     // Handled after the drop has finished, so that a message box does not hold up the drag.
     connect(list, &JoinList::filesDropped, this, &MainWindow::filesDropped, Qt::QueuedConnection);
     connect(infoPanel_, &InfoPanel::viewDataClicked, this, &MainWindow::viewNonMpegData);
+    connectToolCommands();
     connect(cancel_, &QPushButton::clicked, this, &MainWindow::cancelRun);
     connect(runner_, &JobRunner::statusChanged, this, &MainWindow::setStatusText);
     connect(runner_, &JobRunner::fractionChanged, progress_, &QProgressBar::setValue);
+    connect(runner_, &JobRunner::autoSplitFinished, this, &MainWindow::autoSplitFinished);
+}
+
+void MainWindow::connectToolCommands() {
+    connect(commands_.menuHelpContents, &QAction::triggered, this, &MainWindow::openHelp);
+    connect(commands_.buttonHelp, &QAction::triggered, this, &MainWindow::openHelp);
+    connect(commands_.menuHelpAbout, &QAction::triggered, this, &MainWindow::showAbout);
+    connect(tools_->trim->buttonPreview, &QPushButton::clicked, this, &MainWindow::playResult);
+    connect(tools_->preview->buttonPreview, &QPushButton::clicked, this, &MainWindow::playResult);
+    connect(tools_->split->checkAuto, &QCheckBox::clicked, this, &MainWindow::autoSplitClicked);
+    BatchPanel* batch = tools_->batch;
+    connect(batch->commandSource, &QPushButton::clicked, this, [this, batch] {
+        browseDirectory(batch->textSource, QStringLiteral("Select MP3 Source Directory"));
+    });
+    connect(batch->commandOutput, &QPushButton::clicked, this, [this, batch] {
+        browseDirectory(batch->textOutput, QStringLiteral("Select MP3 Output Directory"));
+    });
+    connect(batch->joinCommandBrowse, &QPushButton::clicked, this, &MainWindow::browseJoinFile);
 }
 
 void MainWindow::selectTool(int n) {

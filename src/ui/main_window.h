@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/mp3_file.h"
+#include "edit/auto_split.h"
 #include "edit/job.h"
 #include "edit/settings.h"
 #include "ui/commands.h"
@@ -53,6 +54,15 @@ public:
     bool isRunning() const;
     void cancelRun();
 
+    // "Play Trimmed MP3" and "Play Preview MP3": the current tool's result into the play file,
+    // then to the desktop's player.
+    void playResult();
+    // Help > Contents and the toolbar's Help: the guide beside the program.
+    void openHelp();
+    void showAbout();
+    // Files handed to the program when it starts: one is opened, several go to the join list.
+    void openFiles(const QStringList& paths);
+
     QString statusText() const;
     void setStatusText(const QString& text);
 
@@ -69,6 +79,7 @@ private:
     QWidget* makeRightColumn();
     void makeStatusBar();
     void connectCommands();
+    void connectToolCommands();
     void restorePosition();
     void savePosition();
     void removeTempFiles();
@@ -76,6 +87,12 @@ private:
     // Files
     bool openPath(const QString& path);
     void filesDropped(const QStringList& paths);
+
+    // Auto split and the batch panel's choices
+    void autoSplitClicked(bool checked);
+    void autoSplitFinished(const edit::AutoSplitResult& result);
+    void browseDirectory(QLineEdit* box, const QString& title);
+    void browseJoinFile();
 
     // Saving
     std::optional<edit::Job> planCurrentTool();

@@ -149,6 +149,12 @@ void SplitPanel::showTexts(const std::string& framesText, const std::string& tot
     }
 }
 
+void SplitPanel::setLengthFieldsEnabled(bool enabled) {
+    textTotal->setEnabled(enabled);
+    textSec->setEnabled(enabled);
+    textFrames->setEnabled(enabled);
+}
+
 JoinPanel::JoinPanel(Desktop& desktop, QWidget* parent)
     : ToolFrame(QStringLiteral("JoinFrame"), parent) {
     auto* column = new QVBoxLayout(this);

@@ -36,8 +36,10 @@ class SplitPanel : public ToolFrame {
 public:
     // frameCount gives the open file's frame count for the section total.
     SplitPanel(std::function<std::int64_t()> frameCount, QWidget* parent = nullptr);
-    // Shows the frames and total texts of a save or of auto split; empty texts change nothing.
+    // Shows the frames and total texts of a save; empty texts change nothing.
     void showTexts(const std::string& framesText, const std::string& totalText);
+    // The three length fields, locked while auto split holds their values.
+    void setLengthFieldsEnabled(bool enabled);
     LengthField* textSec = nullptr;
     LockedField* textFrames = nullptr;
     LockedField* textTotal = nullptr;

@@ -1,0 +1,115 @@
+// The commands that hand work to the desktop or fill in a tool's values: playing a result, the
+// guide, the About box, auto split, and the batch panel's Browse buttons.
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QProgressBar>
+
+#include "edit/messages.h"
+#include "edit/save_pipeline.h"
+#include "ui/about_text.h"
+#include "ui/batch_panel.h"
+#include "ui/desktop.h"
+#include "ui/job_runner.h"
+#include "ui/length_field.h"
+#include "ui/main_window.h"
+#include "ui/record_text.h"
+#include "ui/tool_area.h"
+#include "ui/tool_panels.h"
+
+namespace tarvolin::ui {
+
+void MainWindow::playResult() {
+    const QString playFile = desktop_.tempDir() + QStringLiteral("mp3temp.mp3");
+    if (QFile::exists(playFile)) {
+        QFile::remove(playFile);
+    }
+    tempRequest_.tempPlayPath = toPath(playFile);
+    tempRequest_.saveToTempPath = true;
+    setAfterRun([this, playFile](const edit::RunResult&) {
+        // A save that stopped at a check wrote nothing: there is nothing to play.
+        if (QFile::exists(playFile)) {
+            desktop_.openWithShell(playFile);
+        }
+    });
+    SaveCurrentTool();
+}
+
+void MainWindow::openHelp() {
+    QString dir = desktop_.programDir();
+    if (!dir.endsWith(QLatin1Char('/'))) {
+        dir += QLatin1Char('/');  // the root already ends with one
+    }
+    desktop_.openWithShell(dir + QStringLiteral("Tarvolin.html"));
+}
+
+void MainWindow::showAbout() {
+    desktop_.message(fromUtf8(aboutText().text), fromUtf8(aboutText().title), MessageIcon::None);
+}
+
+void MainWindow::openFiles(const QStringList& paths) {
+    if (paths.size() == 1) {
+        if (openPath(paths.constFirst())) {
+            setStatusText(QStringLiteral("Ready"));
+        }
+    } else if (paths.size() > 1) {
+        selectTool(kJoin);
+        filesDropped(paths);
+    }
+}
+
+void MainWindow::autoSplitClicked(bool checked) {
+    SplitPanel* split = tools_->split;
+    const edit::AutoSplitClick click = edit::autoSplitClicked(openFile_, checked, prompter_);
+    split->checkAuto->setChecked(click.checked);
+    split->setLengthFieldsEnabled(click.fieldsEnabled);
+    if (click.analyse) {
+        setRunning(true);
+        progress_->setValue(0);
+        runner_->startAutoSplit(openFile_);
+    }
+}
+
+void MainWindow::autoSplitFinished(const edit::AutoSplitResult& result) {
+    setRunning(false);
+    SplitPanel* split = tools_->split;
+    if (result.frameCount) {
+        openFile_.frameCount = *result.frameCount;
+    }
+    if (result.values) {
+        split->textFrames->setText(fromUtf8(result.values->framesText));
+        split->textSec->setText(fromUtf8(result.values->secText));
+        split->textTotal->setText(fromUtf8(result.values->totalText));
+    }
+    if (!result.ok) {
+        // No values were found: the box does not stay set over fields it did not fill.
+        if (!result.error.empty()) {
+            desktop_.message(fromUtf8(result.error), fromUtf8(edit::messages::autoSplitTitle),
+                             MessageIcon::Error);
+        }
+        split->checkAuto->setChecked(false);
+        split->setLengthFieldsEnabled(true);
+    }
+    setStatusText(QStringLiteral("Ready"));
+}
+
+void MainWindow::browseDirectory(QLineEdit* box, const QString& title) {
+    QString dir = desktop_.folderName(title);
+    if (dir.isEmpty()) {
+        return;
+    }
+    // A trailing separator goes, except for the root, which would be left with nothing.
+    while (dir.size() > 1 && dir.endsWith(QLatin1Char('/'))) {
+        dir.chop(1);
+    }
+    box->setText(dir);
+}
+
+void MainWindow::browseJoinFile() {
+    const std::filesystem::path chosen = edit::askSaveFileName(prompter_);
+    if (!chosen.empty()) {
+        tools_->batch->joinTextFile->setText(toQString(chosen));
+    }
+}
+
+}  // namespace tarvolin::ui
