@@ -187,6 +187,27 @@ TEST_F(ToolCommandsTest, BatchSplitRunsOverTheSourceDirectory) {
     EXPECT_TRUE(desktop.messages[0].text.contains("b.mp3"));
 }
 
+TEST_F(ToolCommandsTest, BatchJoinJoinsEveryMpegFileOfTheSourceInNameOrder) {
+    QDir().mkpath(pathOf("in"));
+    const tarvolin::test::Stream a = tarvolin::test::cbrStream(40);
+    const tarvolin::test::Stream c = tarvolin::test::cbrStream(30);
+    tarvolin::test::writeFile(dir.file("in/c.mp3"), c.bytes);
+    tarvolin::test::writeFile(dir.file("in/a.mp3"), a.bytes);
+    tarvolin::test::writeFile(dir.file("in/b.mp3"), tarvolin::test::junk(3000));
+    trigger("menuToolsBatch");
+    find<QComboBox>("BatchComboTool")->setCurrentIndex(1);
+    desktop.folderAnswers = {pathOf("in")};
+    click("BatchCommandSource");
+    desktop.saveAnswers = {pathOf("all.mp3")};
+    click("BatchJoinCommandBrowse");
+    trigger("menuFileSave");
+    waitForRun();
+    // No output directory is needed for a join; the file that is not MPEG is left out.
+    EXPECT_EQ(readBytes(pathOf("all.mp3")), concat({a.bytes, c.bytes}));
+    ASSERT_EQ(desktop.messages.size(), 1u);
+    EXPECT_TRUE(desktop.messages[0].text.contains("b.mp3"));
+}
+
 TEST_F(ToolCommandsTest, FilesGivenAtStartAreOpenedOrJoined) {
     const QString a = write("a.mp3", tarvolin::test::cbrStream(40).bytes);
     const QString b = write("b.mp3", tarvolin::test::cbrStream(40).bytes);
