@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <system_error>
 
 #include "core/byte_reader.h"
 #include "core/file_writer.h"
@@ -125,11 +126,13 @@ FramePositions scanFramePositions(ByteReader& reader, std::int64_t from, std::si
 // Entry i points at the frame that lies i % of the way through the stream, as a share of
 // 256 of the file. Frame 0 stands at 0, so entry 0 is 0; positions beyond the last frame found
 // count as the file's end, so a short stream still gets a table that never decreases.
-std::array<std::uint8_t, kTocEntries> tableOfContents(const FramePositions& positions,
-                                                      ByteReader& reader, std::int64_t fileLength) {
-    const std::int64_t frames = positions.count() + 1;  // n + 1
+// frameAt(k) is the position of audio frame k, 1 <= k <= n.
+template <typename FrameAt>
+std::array<std::uint8_t, kTocEntries> tableOfContents(std::int64_t n, const FrameAt& frameAt,
+                                                      std::int64_t fileLength) {
+    const std::int64_t frames = n + 1;
     const auto at = [&](std::int64_t k) {
-        return static_cast<double>(k == 0 ? 0 : k < frames ? positions.at(k, reader) : fileLength);
+        return static_cast<double>(k == 0 ? 0 : k < frames ? frameAt(k) : fileLength);
     };
     std::array<std::uint8_t, kTocEntries> toc{};
     for (int i = 0; i < kTocEntries; ++i) {
@@ -141,6 +144,23 @@ std::array<std::uint8_t, kTocEntries> tableOfContents(const FramePositions& posi
         toc[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(std::min(entry, 255.0));
     }
     return toc;
+}
+
+using Fields = std::array<std::uint8_t, 8 + kTocEntries>;
+
+// Frame count (n audio frames and the Xing frame itself) and byte count.
+void fillCounts(Fields& fields, std::int64_t n, std::int64_t fileLength) {
+    constexpr auto kMax32 = std::numeric_limits<std::uint32_t>::max();
+    putBigEndian(&fields[0], static_cast<std::uint32_t>(n + 1));
+    putBigEndian(&fields[4],
+                 static_cast<std::uint32_t>(std::min<std::int64_t>(fileLength, kMax32)));
+}
+
+void writeFields(const std::filesystem::path& path, std::int64_t frameCountPosition,
+                 const Fields& fields) {
+    FileWriter out(path, FileWriter::Mode::Update);
+    out.writeAt(frameCountPosition, fields.data(), fields.size());
+    out.close();
 }
 
 }  // namespace
@@ -195,7 +215,7 @@ void completeXingFrame(const std::filesystem::path& path, std::int64_t frameCoun
         return;  // the output has no Xing frame
     }
     progress.status("VBR Header Creation - May take some time...");
-    std::array<std::uint8_t, 8 + kTocEntries> fields{};
+    Fields fields{};
     std::int64_t fileLength = 0;
     {
         ByteReader reader(path);
@@ -207,20 +227,39 @@ void completeXingFrame(const std::filesystem::path& path, std::int64_t frameCoun
         const FramePositions positions =
             scanFramePositions(reader, 1 + xingLength, maxKeptPositions, progress);
         fileLength = reader.size();
-        constexpr auto kMax32 = std::numeric_limits<std::uint32_t>::max();
-        // n audio frames and the Xing frame itself
-        putBigEndian(&fields[0], static_cast<std::uint32_t>(positions.count() + 1));
-        putBigEndian(&fields[4],
-                     static_cast<std::uint32_t>(std::min<std::int64_t>(fileLength, kMax32)));
+        fillCounts(fields, positions.count(), fileLength);
         // The table's frames lie all over the file, each a few frames on from a kept position:
         // a small window reads little for each.
         ByteReader lookups(path, 16 << 10);
-        const auto toc = tableOfContents(positions, lookups, fileLength);
+        const auto toc = tableOfContents(
+            positions.count(), [&](std::int64_t k) { return positions.at(k, lookups); },
+            fileLength);
         std::memcpy(&fields[8], toc.data(), toc.size());
     }
-    FileWriter out(path, FileWriter::Mode::Update);
-    out.writeAt(frameCountPosition, fields.data(), fields.size());
-    out.close();
+    writeFields(path, frameCountPosition, fields);
+    progress.fraction(fileLength, fileLength);
+    progress.status("Complete");
+}
+
+void completeXingFrame(const std::filesystem::path& path, std::int64_t frameCountPosition,
+                       std::int64_t frames,
+                       const std::function<std::int64_t(std::int64_t)>& frameAt,
+                       Progress& progress) {
+    if (frameCountPosition <= 0) {
+        return;
+    }
+    progress.status("VBR Header Creation - May take some time...");
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    if (error) {
+        throw IoError("cannot read " + path.string() + ": " + error.message());
+    }
+    const auto fileLength = static_cast<std::int64_t>(size);
+    Fields fields{};
+    fillCounts(fields, frames, fileLength);
+    const auto toc = tableOfContents(frames, frameAt, fileLength);
+    std::memcpy(&fields[8], toc.data(), toc.size());
+    writeFields(path, frameCountPosition, fields);
     progress.fraction(fileLength, fileLength);
     progress.status("Complete");
 }

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 #include "core/mp3_file.h"
@@ -38,5 +39,14 @@ inline constexpr std::size_t kMaxKeptFramePositions = 1 << 18;
 // The same with another bound, so that tests can make it walk on from kept positions.
 void completeXingFrame(const std::filesystem::path& path, std::int64_t frameCountPosition,
                        Progress& progress, std::size_t maxKeptPositions);
+
+// Fills the same fields from frames already known instead of scanning the file again: the
+// audio behind the Xing frame holds `frames` frames, frame k (1..frames) at 1-based position
+// frameAt(k). When the audio is a copy of analysed frames and these are their positions, the
+// scan would find just these, so the bytes are the same. Same status texts; throws IoError.
+void completeXingFrame(const std::filesystem::path& path, std::int64_t frameCountPosition,
+                       std::int64_t frames,
+                       const std::function<std::int64_t(std::int64_t)>& frameAt,
+                       Progress& progress);
 
 }  // namespace tarvolin::core

@@ -256,6 +256,28 @@ TEST_P(CompleteXing, SameBytesWhenFewPositionsAreKept) {
     }
 }
 
+// A save that knows the frames it copied fills the fields from them: the same bytes as the scan.
+TEST_P(CompleteXing, KnownFramesGiveTheSameBytes) {
+    StreamBuilder audio;
+    GetParam().audio(audio);
+    TempDir dir;
+    RecordingProgress scanned;
+    const Output byScan = makeAndComplete(dir, GetParam().input, audio, scanned);
+
+    const std::filesystem::path path = dir.file("known.mp3");
+    const std::int64_t countPosition = writeXingFrame(path, GetParam().input);
+    Bytes whole = test::readFile(path);
+    whole.insert(whole.end(), audio.data().begin(), audio.data().end());
+    test::writeFile(path, whole);
+    const auto& at = byScan.audioPositions;
+    RecordingProgress known;
+    completeXingFrame(
+        path, countPosition, static_cast<std::int64_t>(at.size()),
+        [&](std::int64_t k) { return at[static_cast<std::size_t>(k - 1)]; }, known);
+    EXPECT_EQ(test::readFile(path), byScan.bytes);
+    EXPECT_EQ(known.statuses, scanned.statuses);
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, CompleteXing, testing::ValuesIn(kCompleteCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
