@@ -176,16 +176,18 @@ bool previewOne(const BatchJob& job, const BatchItem& item, const core::Mp3FileR
         result.skipped.push_back({target, std::string(kNameTaken)});
         return true;
     }
-    const std::optional<std::int64_t> end = frameStart(record, job.previewFrames + 1, progress);
-    if (!end) {
+    const FramePositions frames = analyseFirst(record, job.previewFrames + 1, progress);
+    if (job.previewFrames > frames.frames) {
         result.skipped.push_back({item.source, std::string(kTooShortToPreview)});
         return true;
     }
+    const std::int64_t end = frames[job.previewFrames + 1];
     OutputSpec spec{target,
                     record.isVbr() ? &record : nullptr,
-                    {{&record, record.audioStart, *end - record.audioStart}},
+                    {{&record, record.audioStart, end - record.audioStart}},
                     job.copySourceTags ? sourceTag(record) : std::nullopt,
                     false};
+    spec.copied = {&frames, 1, job.previewFrames};
     OutputFile out = writeOutput(spec, progress);
     try {
         out.commit();

@@ -15,6 +15,35 @@ std::optional<TagBytes> newTag(const std::optional<core::Id3v1Fields>& fields) {
     return core::buildId3v1Tag(*fields);
 }
 
+namespace {
+
+// The completion's scan of the output would meet exactly the analysed frames that a single
+// piece copied when the piece starts at its first frame (the walks then step alike) and the
+// header of its last frame lies whole inside the piece (the scan looks at no header that runs
+// past the end of the file, where the analysis may have read on into bytes not copied). Then
+// the fields come from the analysis and the output is not read again.
+bool completeFromCopiedFrames(const OutputSpec& spec, const OutputFile& out,
+                              std::int64_t frameCountPosition, core::Progress& progress) {
+    const CopiedFrames& c = spec.copied;
+    if (c.frames == nullptr || spec.pieces.size() != 1 || c.first < 1 || c.last < c.first ||
+        c.last > c.frames->frames) {
+        return false;
+    }
+    const Piece& piece = spec.pieces.front();
+    const FramePositions& frames = *c.frames;
+    if (frames[c.first] != piece.start || frames[c.last] + 4 > piece.start + piece.length) {
+        return false;
+    }
+    // Output position of input position p: the piece follows the Xing frame.
+    const std::int64_t shift = out.size() - piece.length + 1 - piece.start;
+    core::completeXingFrame(
+        out.tempPath(), frameCountPosition, c.last - c.first + 1,
+        [&](std::int64_t k) { return frames[c.first + k - 1] + shift; }, progress);
+    return true;
+}
+
+}  // namespace
+
 OutputFile writeOutput(const OutputSpec& spec, core::Progress& progress) {
     OutputFile out(spec.target);
     std::int64_t frameCountPosition = 0;
@@ -37,7 +66,9 @@ OutputFile writeOutput(const OutputSpec& spec, core::Progress& progress) {
     if (frameCountPosition > 0) {
         // The completion reads and patches the file through its own handle; everything written
         // so far went straight to the system, so it sees all of it.
-        core::completeXingFrame(out.tempPath(), frameCountPosition, progress);
+        if (!completeFromCopiedFrames(spec, out, frameCountPosition, progress)) {
+            core::completeXingFrame(out.tempPath(), frameCountPosition, progress);
+        }
     }
     if (spec.tag) {
         out.write(spec.tag->data(), spec.tag->size());
@@ -74,17 +105,16 @@ FramePositions analyse(const core::Mp3FileRecord& record, core::Progress& progre
     return positions;
 }
 
-std::optional<std::int64_t> frameStart(const core::Mp3FileRecord& record, std::int64_t k,
-                                       core::Progress& progress) {
-    core::FrameIndex index;
-    const std::int64_t count = core::analyseFrames(record, index, progress, k);
-    if (count > k) {
-        return index[static_cast<std::size_t>(k)];
+FramePositions analyseFirst(const core::Mp3FileRecord& record, std::int64_t count,
+                            core::Progress& progress) {
+    FramePositions positions;
+    const std::int64_t found = core::analyseFrames(record, positions.index, progress, count);
+    positions.frames = found - 1;
+    positions.index.resize(static_cast<std::size_t>(found));
+    if (positions.frames < count) {
+        positions.index.push_back(record.audioEnd + 1);  // the whole audio was walked
     }
-    if (count == k) {
-        return record.audioEnd + 1;  // the audio holds k - 1 frames: the end of the last one
-    }
-    return std::nullopt;
+    return positions;
 }
 
 std::int64_t audioLength(const core::Mp3FileRecord& record) {

@@ -29,12 +29,30 @@ struct Piece {
 
 using TagBytes = std::array<std::uint8_t, core::kId3v1Size>;
 
+// Frame positions of the analysed record: element k (1..N) frame k, element N + 1 the byte
+// after the audio, so that every "end before frame k" exists for k up to N + 1.
+struct FramePositions {
+    core::FrameIndex index;
+    std::int64_t frames = 0;  // N
+
+    std::int64_t operator[](std::int64_t k) const { return index[static_cast<std::size_t>(k)]; }
+};
+// Frames first..last of an analysed input, which a single piece copies whole.
+struct CopiedFrames {
+    const FramePositions* frames = nullptr;
+    std::int64_t first = 0;
+    std::int64_t last = 0;
+};
+
 struct OutputSpec {
     std::filesystem::path target;
     const core::Mp3FileRecord* xingFrom = nullptr;  // VBR output: the Xing frame's input
     std::vector<Piece> pieces;
     std::optional<TagBytes> tag;
     bool saySaving = true;  // "Saving..." before each piece (Batch keeps its own text)
+    // The analysed frames the piece holds, when known: a VBR output's Xing frame is then filled
+    // from them instead of by reading the whole output again.
+    CopiedFrames copied = {};
 };
 
 // The tag a job asked for: none for no fields or empty fields.
@@ -48,21 +66,13 @@ OutputFile writeOutput(const OutputSpec& spec, core::Progress& progress);
 // removed again, so a set of outputs appears whole or not at all.
 void commitAll(std::vector<OutputFile>& outputs, RunResult& result);
 
-// Frame positions of the analysed record: element k (1..N) frame k, element N + 1 the byte
-// after the audio, so that every "end before frame k" exists for k up to N + 1.
-struct FramePositions {
-    core::FrameIndex index;
-    std::int64_t frames = 0;  // N
-
-    std::int64_t operator[](std::int64_t k) const { return index[static_cast<std::size_t>(k)]; }
-};
 // analyseFrames of record (its own status texts and progress).
 FramePositions analyse(const core::Mp3FileRecord& record, core::Progress& progress);
 
-// Where frame k of record begins (audioEnd + 1 when the audio holds exactly k - 1 frames),
-// or nothing when it holds fewer. The walk ends at frame k.
-std::optional<std::int64_t> frameStart(const core::Mp3FileRecord& record, std::int64_t k,
-                                       core::Progress& progress);
+// The first `count` frames of record, the walk ending there: a cut that needs only the
+// start of a long file. When the audio holds fewer, it is analysed whole, as analyse does.
+FramePositions analyseFirst(const core::Mp3FileRecord& record, std::int64_t count,
+                            core::Progress& progress);
 
 // Bytes from audioStart to audioEnd; 0 for an empty audio region.
 std::int64_t audioLength(const core::Mp3FileRecord& record);

@@ -38,25 +38,23 @@ std::optional<Job> planPreview(core::Mp3FileRecord open, const PreviewSettings& 
 
 void runPreviewJob(const PreviewJob& job, core::Progress& progress, RunResult& result) {
     const core::Mp3FileRecord& input = job.input;
-    std::optional<std::int64_t> end;
+    const FramePositions frames = job.countAllFrames
+                                      ? analyse(input, progress)
+                                      : analyseFirst(input, job.frames + 1, progress);
     if (job.countAllFrames) {
-        const FramePositions frames = analyse(input, progress);
         result.frameCount = frames.frames + 1;
-        if (job.frames <= frames.frames) {
-            end = frames[job.frames + 1];
-        }
-    } else {
-        end = frameStart(input, job.frames + 1, progress);
     }
-    if (!end) {
+    if (job.frames > frames.frames) {
         result.outcome = Outcome::refused;
         result.refusal = messages::previewTooBig;
         return;
     }
+    const std::int64_t end = frames[job.frames + 1];
     OutputSpec spec{job.output,
                     input.isVbr() ? &input : nullptr,
-                    {{&input, input.audioStart, *end - input.audioStart}},
+                    {{&input, input.audioStart, end - input.audioStart}},
                     newTag(job.tag)};
+    spec.copied = {&frames, 1, job.frames};
     OutputFile out = writeOutput(spec, progress);
     out.commit();
     result.written.push_back(job.output);

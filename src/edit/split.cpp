@@ -72,6 +72,7 @@ std::vector<OutputFile> writeSections(const SectionsSpec& spec, const FramePosit
                        {{&input, start, end - start}},
                        spec.tag,
                        spec.saySaving};
+        out.copied = {&frames, firstFrame, k == n ? frames.frames : std::min(k * f, frames.frames)};
         written.push_back(writeOutput(out, progress));
     }
     return written;

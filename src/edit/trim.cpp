@@ -57,6 +57,7 @@ void runTrimJob(const TrimJob& job, core::Progress& progress, RunResult& result)
                     input.isVbr() ? &input : nullptr,
                     {{&input, start, end - start}},
                     newTag(job.tag)};
+    spec.copied = {&frames, job.startFrames + 1, frames.frames - job.endFrames};
     OutputFile out = writeOutput(spec, progress);
     out.commit();
     result.written.push_back(job.output);

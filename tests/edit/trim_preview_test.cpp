@@ -6,6 +6,7 @@
 
 #include <csignal>
 
+#include "core/xing.h"
 #include "edit/job.h"
 #include "edit/messages.h"
 #include "edit/preview.h"
@@ -159,6 +160,46 @@ TEST(Trim, VbrOutputGetsANewXingFrameBeforeTheFrames) {
     EXPECT_EQ(Bytes(out.begin() + 156, out.end()), concat({audio, id3v1({.artist = "Band"})}));
     EXPECT_EQ(progress.statuses, (std::vector<std::string>{kAnalysis, "Complete", "Saving...",
                                                            kXingStatus, "Complete", "Ready"}));
+}
+
+// A run fills the Xing frame of a VBR output from the frames it analysed, without reading the
+// output again; the fields must be those the completion's own scan of the output gives, junk
+// between frames and sections of every kind included.
+TEST(SaveRun, XingFieldsFromTheAnalysisMatchTheCompletionsScan) {
+    StreamBuilder b;
+    b.xing({}, {.frameCount = 300})
+        .framesCycling({}, {128, 320, 32, 256}, 150)
+        .junk(7)
+        .framesCycling({}, {64, 160}, 150);
+    TempDir dir;
+    const auto record = test::scanned(dir.write("vbr.mp3", b.data()));
+    ASSERT_TRUE(record.isVbr());
+    std::vector<std::filesystem::path> split;
+    for (int k = 1; k <= 3; ++k) {
+        split.push_back(dir.file("part" + std::to_string(k) + ".mp3"));
+    }
+    PreviewJob shortWalk{record, 160, dir.file("short.mp3"), std::nullopt};
+    shortWalk.countAllFrames = false;
+    const std::vector<Job> jobs = {
+        TrimJob{record, 20, 20, dir.file("trim.mp3"), std::nullopt},
+        TrimJob{record, 0, 0, dir.file("whole.mp3"), std::nullopt},
+        SplitJob{record, 120, split, std::nullopt},
+        PreviewJob{record, 149, dir.file("preview.mp3"), std::nullopt},
+        shortWalk,
+    };
+    RecordingProgress progress;
+    for (const Job& job : jobs) {
+        ASSERT_EQ(runJob(job, progress).outcome, Outcome::done);
+    }
+    for (const auto& name : {"trim", "whole", "part1", "part2", "part3", "preview", "short"}) {
+        SCOPED_TRACE(name);
+        const auto out = dir.file(std::string(name) + ".mp3");
+        const auto rescanned = dir.file(std::string(name) + ".scan");
+        std::filesystem::copy_file(out, rescanned);
+        core::NoProgress quiet;
+        core::completeXingFrame(rescanned, 45, quiet);
+        EXPECT_EQ(readFile(out), readFile(rescanned));
+    }
 }
 
 TEST(Trim, AllFramesCutLeavesOnlyTheXingFrameAndTag) {
