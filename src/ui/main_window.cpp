@@ -90,7 +90,11 @@ MainWindow::MainWindow(Desktop& desktop, QWidget* parent)
     restorePosition();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+    // The panels go first, while the window's state still exists: a field that loses the focus
+    // as it goes still reads the open file's frame count.
+    delete takeCentralWidget();
+}
 
 QWidget* MainWindow::makeCoolBar() {
     auto* coolBar = new QFrame(this);
