@@ -83,7 +83,7 @@ def load_jobs(results):
             cpu = {r["command"]: (r["user"] + r["system"]) * 1000 for r in data["results"]}
             jobs.append({"id": job_id, "label": label, "kind": kind,
                          "rss_mb": int(rss_kb) / 1024 if rss_kb else None, "ms": medians,
-                         "cpu": cpu.get("tarvolin")})
+                         "cpu": cpu.get("tarvolin"), "copy_cpu": cpu.get("copy limit")})
     return jobs
 
 
@@ -130,8 +130,8 @@ def report(results, markdown):
     with open(os.path.join(results, "meta.json")) as f:
         meta = json.load(f)
     head = ["| Job | tarvolin ms | (CPU ms) | copy limit ms | ffmpeg ms | mp3splt ms | ffprobe ms "
-            "| tarvolin / copy | tarvolin / fastest peer | peak RSS MB | targets |",
-            "|---|--:|--:|--:|--:|--:|--:|--:|--:|--:|---|"]
+            "| tarvolin / copy | (CPU) | tarvolin / fastest peer | peak RSS MB | targets |",
+            "|---|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|---|"]
     rows = []
     all_ok = True
     for job in jobs:
@@ -139,11 +139,12 @@ def report(results, markdown):
         copy_ratio, peer_ratio, failed = judge(job)
         all_ok = all_ok and not failed
         rss = "–" if job["rss_mb"] is None else "%.1f" % job["rss_mb"]
-        rows.append("| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |" % (
+        cpu_ratio = job["cpu"] / job["copy_cpu"] if job["cpu"] and job["copy_cpu"] else None
+        rows.append("| %s | %s | %s | %s | %s | %s | %s | %s | (%s) | %s | %s | %s |" % (
             job["label"], fmt_ms(ms.get("tarvolin")), fmt_ms(job["cpu"]),
             fmt_ms(ms.get("copy limit")),
             fmt_ms(ms.get("ffmpeg")), fmt_ms(ms.get("mp3splt")), fmt_ms(ms.get("ffprobe")),
-            fmt_ratio(copy_ratio), fmt_ratio(peer_ratio), rss,
+            fmt_ratio(copy_ratio), fmt_ratio(cpu_ratio), fmt_ratio(peer_ratio), rss,
             "ok" if not failed else "MISSED: " + ", ".join(failed)))
     table = "\n".join(head + rows)
     print(table)
@@ -162,7 +163,8 @@ def report(results, markdown):
         "",
         "Each job runs %s times after %s warm-up runs under hyperfine, with its outputs removed "
         "(and `sync`) before every run; inputs are in the page cache. Times are wall-clock "
-        "medians; (CPU ms) is tarvolin's mean user + system time, which other work on the "
+        "medians, and the targets are judged on them; (CPU ms) is tarvolin's mean user + system "
+        "time and (CPU) the same ratio to the copy limit in CPU time, which other work on the "
         "machine disturbs less. The copy limit is `dd bs=1M` of the same number of bytes from "
         "the same input into the same number of output files. Peak memory is the maximum "
         "resident set size of one tarvolin run (`/usr/bin/time -v`). Load average at the "
@@ -184,6 +186,11 @@ def report(results, markdown):
     micro = micro_rows(results)
     if micro:
         lines += ["", "## Core passes (Google Benchmark, `tarvolin_core_bench`)", "",
+                  "Medians of 3 repetitions; MB/s is the file's size per CPU second (the scan "
+                  "reads only around the first and the last frames, so its figure says how "
+                  "little it reads), time per file is wall-clock. The generated files are "
+                  "64 MiB of MPEG 1 Layer III frames at 128 kbit/s (CBR) or at random rates "
+                  "from 64 to 320 kbit/s behind a Xing frame (VBR).", "",
                   "| Benchmark | MB/s | time per file |", "|---|--:|--:|"] + micro
     ui = os.path.join(results, "ui.txt")
     if os.path.exists(ui):
