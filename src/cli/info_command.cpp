@@ -4,13 +4,16 @@
 
 #include "cli/cli.h"
 #include "cli/edit_support.h"
-#include "cli/file_info.h"
 #include "cli/text.h"
 #include "core/mp3_file.h"
+#include "edit/file_info.h"
 
 namespace tarvolin::cli {
 
 namespace {
+
+using edit::ByteStretch;
+using edit::InfoRow;
 constexpr std::array<Option, 1> kOptions = {{{"--json", "", false, false}}};
 
 // Wide enough for the longest caption, "Length of Song:", and a space.
@@ -31,8 +34,8 @@ std::string stretchText(const ByteStretch& s, std::string_view where) {
 }
 
 std::string nonMpegDataText(const core::Mp3FileRecord& record) {
-    const auto leading = leadingData(record);
-    const auto trailing = trailingData(record);
+    const auto leading = edit::leadingData(record);
+    const auto trailing = edit::trailingData(record);
     if (!leading && !trailing) {
         return "None";
     }
@@ -45,10 +48,10 @@ std::string nonMpegDataText(const core::Mp3FileRecord& record) {
 
 void printText(std::ostream& out, std::string_view file, const core::Mp3FileRecord& record) {
     printRow(out, "File:", file);
-    for (const InfoRow& row : mpegInfoRows(record)) {
+    for (const InfoRow& row : edit::mpegInfoRows(record)) {
         printRow(out, row.caption, row.value);
     }
-    for (const InfoRow& row : tagRows(record)) {
+    for (const InfoRow& row : edit::tagRows(record)) {
         printRow(out, row.caption, row.value);
     }
     printRow(out, "Non-Mpeg Data:", nonMpegDataText(record));

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "cli/file_info.h"
+#include "edit/file_info.h"
 #include "ui/record_text.h"
 
 namespace tarvolin::ui {
@@ -16,7 +16,7 @@ InfoPanel::InfoPanel(QWidget* parent) : QGroupBox(QStringLiteral("MPEG Informati
     auto* form = new QFormLayout(this);
     form->setVerticalSpacing(2);
     // The captions come with the rows of an empty record; only the values change later.
-    const auto rows = cli::mpegInfoRows(core::Mp3FileRecord{});
+    const auto rows = edit::mpegInfoRows(core::Mp3FileRecord{});
     // Room for the longest values a file can give, so the column never cuts one off.
     int valueWidth = 0;
     for (const char* longest :
@@ -40,11 +40,11 @@ InfoPanel::InfoPanel(QWidget* parent) : QGroupBox(QStringLiteral("MPEG Informati
 }
 
 void InfoPanel::showRecord(const core::Mp3FileRecord& record) {
-    const auto rows = cli::mpegInfoRows(record);
+    const auto rows = edit::mpegInfoRows(record);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         values_[i]->setText(fromUtf8(rows[i].value));
     }
-    viewData_->setEnabled(cli::hasNonMpegData(record));
+    viewData_->setEnabled(edit::hasNonMpegData(record));
 }
 
 }  // namespace tarvolin::ui

@@ -7,7 +7,7 @@
 
 #include <array>
 
-#include "cli/file_info.h"
+#include "edit/file_info.h"
 #include "ui/record_text.h"
 
 namespace tarvolin::ui {
@@ -57,7 +57,7 @@ void TagPanel::showRecord(const core::Mp3FileRecord& record) {
     const std::array<const std::string*, 5> texts = {&record.title, &record.artist, &record.album,
                                                      &record.year, &record.comment};
     for (std::size_t i = 0; i < texts.size(); ++i) {
-        edits_[i]->setText(fromUtf8(cli::shownText(*texts[i])));
+        edits_[i]->setText(fromUtf8(edit::shownText(*texts[i])));
     }
     const bool known = record.genreItem >= 0 && record.genreItem < genre_->count();
     genre_->setCurrentIndex(known ? record.genreItem : 0);

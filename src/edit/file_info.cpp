@@ -1,9 +1,9 @@
-#include "cli/file_info.h"
+#include "edit/file_info.h"
 
 #include "core/frame_header.h"
 #include "core/id3v1.h"
 
-namespace tarvolin::cli {
+namespace tarvolin::edit {
 
 namespace {
 
@@ -92,4 +92,4 @@ bool hasNonMpegData(const core::Mp3FileRecord& r) {
     return leadingData(r).has_value() || trailingData(r).has_value();
 }
 
-}  // namespace tarvolin::cli
+}  // namespace tarvolin::edit

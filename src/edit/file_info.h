@@ -12,7 +12,7 @@
 
 #include "core/mp3_file.h"
 
-namespace tarvolin::cli {
+namespace tarvolin::edit {
 
 struct InfoRow {
     std::string_view caption;  // "Size:", "Type:", ...
@@ -52,4 +52,4 @@ std::optional<ByteStretch> trailingData(const core::Mp3FileRecord& record);
 // Whether "View Data" has anything to show.
 bool hasNonMpegData(const core::Mp3FileRecord& record);
 
-}  // namespace tarvolin::cli
+}  // namespace tarvolin::edit

@@ -1,12 +1,12 @@
 // The texts of the MPEG information and tag panels, from records made by hand.
 
-#include "cli/file_info.h"
+#include "edit/file_info.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 
-namespace tarvolin::cli {
+namespace tarvolin::edit {
 namespace {
 
 core::Mp3FileRecord cbrRecord() {
@@ -176,4 +176,4 @@ TEST(NonMpegData, LeadingAndTrailingStretches) {
 }
 
 }  // namespace
-}  // namespace tarvolin::cli
+}  // namespace tarvolin::edit
