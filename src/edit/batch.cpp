@@ -148,16 +148,16 @@ void splitOne(const BatchJob& job, const BatchItem& item, const core::Mp3FileRec
         result.skipped.push_back({item.source, std::string(kTooShortToSplit)});
         return;
     }
-    SectionsSpec spec{&record, job.splitFrames, {}, {}, false, true};
+    SectionsSpec layout{&record, job.splitFrames, {}, {}, false, true};
     for (std::int64_t j = 1; j <= n; ++j) {
-        spec.outputs.push_back(job.outputDir /
-                               ("Part " + std::to_string(j) + " " + item.outputName));
+        layout.outputs.push_back(job.outputDir /
+                                 ("Part " + std::to_string(j) + " " + item.outputName));
     }
     const FramePositions frames = analyse(record, progress);
     if (job.copySourceTags) {
-        spec.tag = sourceTag(record);
+        layout.tag = sourceTag(record);
     }
-    std::vector<OutputFile> sections = writeSections(spec, frames, progress, result);
+    std::vector<OutputFile> sections = writeSections(layout, frames, progress, result);
     commitAll(sections, result);
 }
 
@@ -182,13 +182,13 @@ bool previewOne(const BatchJob& job, const BatchItem& item, const core::Mp3FileR
         return true;
     }
     const std::int64_t end = frames[job.previewFrames + 1];
-    OutputSpec spec{target,
-                    record.isVbr() ? &record : nullptr,
-                    {{&record, record.audioStart, end - record.audioStart}},
-                    job.copySourceTags ? sourceTag(record) : std::nullopt,
-                    false};
-    spec.copied = {&frames, 1, job.previewFrames};
-    OutputFile out = writeOutput(spec, progress);
+    OutputSpec layout{target,
+                      record.isVbr() ? &record : nullptr,
+                      {{&record, record.audioStart, end - record.audioStart}},
+                      job.copySourceTags ? sourceTag(record) : std::nullopt,
+                      false};
+    layout.copied = {&frames, 1, job.previewFrames};
+    OutputFile out = writeOutput(layout, progress);
     try {
         out.commit();
         result.written.push_back(target);
@@ -211,12 +211,12 @@ void joinAll(const BatchJob& job, core::Progress& progress, RunResult& result) {
         result.refusal = messages::noMp3sToJoin;
         return;
     }
-    OutputSpec spec{
+    OutputSpec layout{
         job.joinFile, joinIsVbr(records) ? &records.front() : nullptr, {}, newTag(job.joinTag)};
     for (const core::Mp3FileRecord& record : records) {
-        spec.pieces.push_back({&record, record.audioStart, audioLength(record)});
+        layout.pieces.push_back({&record, record.audioStart, audioLength(record)});
     }
-    OutputFile out = writeOutput(spec, progress);
+    OutputFile out = writeOutput(layout, progress);
     out.commit();
     result.written.push_back(job.joinFile);
 }

@@ -41,11 +41,11 @@ void runJoinJob(const JoinJob& job, core::Progress& progress, RunResult& result)
     if (job.inputs.empty()) {
         return;
     }
-    OutputSpec spec{job.output, job.vbr ? &job.inputs.front() : nullptr, {}, newTag(job.tag)};
+    OutputSpec layout{job.output, job.vbr ? &job.inputs.front() : nullptr, {}, newTag(job.tag)};
     for (const core::Mp3FileRecord& input : job.inputs) {
-        spec.pieces.push_back({&input, input.audioStart, audioLength(input)});
+        layout.pieces.push_back({&input, input.audioStart, audioLength(input)});
     }
-    OutputFile out = writeOutput(spec, progress);
+    OutputFile out = writeOutput(layout, progress);
     out.commit();
     result.written.push_back(job.output);
 }

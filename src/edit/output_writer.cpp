@@ -22,14 +22,14 @@ namespace {
 // header of its last frame lies whole inside the piece (the scan looks at no header that runs
 // past the end of the file, where the analysis may have read on into bytes not copied). Then
 // the fields come from the analysis and the output is not read again.
-bool completeFromCopiedFrames(const OutputSpec& spec, const OutputFile& out,
+bool completeFromCopiedFrames(const OutputSpec& layout, const OutputFile& out,
                               std::int64_t frameCountPosition, core::Progress& progress) {
-    const CopiedFrames& c = spec.copied;
-    if (c.frames == nullptr || spec.pieces.size() != 1 || c.first < 1 || c.last < c.first ||
+    const CopiedFrames& c = layout.copied;
+    if (c.frames == nullptr || layout.pieces.size() != 1 || c.first < 1 || c.last < c.first ||
         c.last > c.frames->frames) {
         return false;
     }
-    const Piece& piece = spec.pieces.front();
+    const Piece& piece = layout.pieces.front();
     const FramePositions& frames = *c.frames;
     if (frames[c.first] != piece.start || frames[c.last] + 4 > piece.start + piece.length) {
         return false;
@@ -44,20 +44,20 @@ bool completeFromCopiedFrames(const OutputSpec& spec, const OutputFile& out,
 
 }  // namespace
 
-OutputFile writeOutput(const OutputSpec& spec, core::Progress& progress) {
-    OutputFile out(spec.target);
+OutputFile writeOutput(const OutputSpec& layout, core::Progress& progress) {
+    OutputFile out(layout.target);
     std::int64_t frameCountPosition = 0;
-    if (spec.xingFrom != nullptr) {
-        const core::XingFrame xing = core::buildXingFrame(*spec.xingFrom);
+    if (layout.xingFrom != nullptr) {
+        const core::XingFrame xing = core::buildXingFrame(*layout.xingFrom);
         out.write(xing.bytes.data(), xing.bytes.size());
         frameCountPosition = xing.frameCountPosition;
     }
     CopyMeter meter;
-    for (const Piece& piece : spec.pieces) {
+    for (const Piece& piece : layout.pieces) {
         meter.total += std::max<std::int64_t>(piece.length, 0);
     }
-    for (const Piece& piece : spec.pieces) {
-        if (spec.saySaving) {
+    for (const Piece& piece : layout.pieces) {
+        if (layout.saySaving) {
             progress.status(std::string(kSavingStatus));
         }
         const InputFile input(*piece.record);
@@ -66,12 +66,12 @@ OutputFile writeOutput(const OutputSpec& spec, core::Progress& progress) {
     if (frameCountPosition > 0) {
         // The completion reads and patches the file through its own handle; everything written
         // so far went straight to the system, so it sees all of it.
-        if (!completeFromCopiedFrames(spec, out, frameCountPosition, progress)) {
+        if (!completeFromCopiedFrames(layout, out, frameCountPosition, progress)) {
             core::completeXingFrame(out.tempPath(), frameCountPosition, progress);
         }
     }
-    if (spec.tag) {
-        out.write(spec.tag->data(), spec.tag->size());
+    if (layout.tag) {
+        out.write(layout.tag->data(), layout.tag->size());
     }
     return out;
 }

@@ -60,7 +60,7 @@ std::optional<TagBytes> newTag(const std::optional<core::Id3v1Fields>& fields);
 
 // Writes the output to its temporary file, not yet under its name. Throws Cancelled or
 // IoError; the temporary file goes with the returned object unless committed.
-OutputFile writeOutput(const OutputSpec& spec, core::Progress& progress);
+OutputFile writeOutput(const OutputSpec& layout, core::Progress& progress);
 
 // Gives every file its name, in order. When one cannot be named, the ones named before it are
 // removed again, so a set of outputs appears whole or not at all.

@@ -50,12 +50,12 @@ void runPreviewJob(const PreviewJob& job, core::Progress& progress, RunResult& r
         return;
     }
     const std::int64_t end = frames[job.frames + 1];
-    OutputSpec spec{job.output,
-                    input.isVbr() ? &input : nullptr,
-                    {{&input, input.audioStart, end - input.audioStart}},
-                    newTag(job.tag)};
-    spec.copied = {&frames, 1, job.frames};
-    OutputFile out = writeOutput(spec, progress);
+    OutputSpec layout{job.output,
+                      input.isVbr() ? &input : nullptr,
+                      {{&input, input.audioStart, end - input.audioStart}},
+                      newTag(job.tag)};
+    layout.copied = {&frames, 1, job.frames};
+    OutputFile out = writeOutput(layout, progress);
     out.commit();
     result.written.push_back(job.output);
 }

@@ -45,22 +45,22 @@ SplitPlan planSplit(core::Mp3FileRecord open, const SplitSettings& settings, con
     return plan;
 }
 
-std::vector<OutputFile> writeSections(const SectionsSpec& spec, const FramePositions& frames,
+std::vector<OutputFile> writeSections(const SectionsSpec& layout, const FramePositions& frames,
                                       core::Progress& progress, RunResult& result) {
-    const core::Mp3FileRecord& input = *spec.input;
-    const std::int64_t f = spec.framesPerSection;
-    const std::int64_t n = static_cast<std::int64_t>(spec.outputs.size());
+    const core::Mp3FileRecord& input = *layout.input;
+    const std::int64_t f = layout.framesPerSection;
+    const std::int64_t n = static_cast<std::int64_t>(layout.outputs.size());
     const std::int64_t afterLast = frames.frames + 1;
     std::vector<OutputFile> written;
     for (std::int64_t k = 1; k <= n; ++k) {
-        const std::filesystem::path& target = spec.outputs[static_cast<std::size_t>(k - 1)];
+        const std::filesystem::path& target = layout.outputs[static_cast<std::size_t>(k - 1)];
         const std::int64_t firstFrame = (k - 1) * f + 1;
         if (firstFrame > frames.frames) {
             // The section count came from the scan's estimate; the analysis found fewer frames.
             result.skipped.push_back({target, std::string(kEmptySection)});
             continue;
         }
-        if (spec.skipExisting && pathExists(target)) {
+        if (layout.skipExisting && pathExists(target)) {
             result.skipped.push_back({target, std::string(kNameTaken)});
             continue;
         }
@@ -70,8 +70,8 @@ std::vector<OutputFile> writeSections(const SectionsSpec& spec, const FramePosit
         OutputSpec out{target,
                        input.isVbr() ? &input : nullptr,
                        {{&input, start, end - start}},
-                       spec.tag,
-                       spec.saySaving};
+                       layout.tag,
+                       layout.saySaving};
         out.copied = {&frames, firstFrame, k == n ? frames.frames : std::min(k * f, frames.frames)};
         written.push_back(writeOutput(out, progress));
     }
@@ -81,8 +81,8 @@ std::vector<OutputFile> writeSections(const SectionsSpec& spec, const FramePosit
 void runSplitJob(const SplitJob& job, core::Progress& progress, RunResult& result) {
     const FramePositions frames = analyse(job.input, progress);
     result.frameCount = frames.frames + 1;
-    SectionsSpec spec{&job.input, job.framesPerSection, job.outputs, newTag(job.tag)};
-    std::vector<OutputFile> sections = writeSections(spec, frames, progress, result);
+    SectionsSpec layout{&job.input, job.framesPerSection, job.outputs, newTag(job.tag)};
+    std::vector<OutputFile> sections = writeSections(layout, frames, progress, result);
     commitAll(sections, result);
 }
 

@@ -37,7 +37,7 @@ struct SectionsSpec {
     bool saySaving = true;
     bool skipExisting = false;
 };
-std::vector<OutputFile> writeSections(const SectionsSpec& spec, const FramePositions& frames,
+std::vector<OutputFile> writeSections(const SectionsSpec& layout, const FramePositions& frames,
                                       core::Progress& progress, RunResult& result);
 
 }  // namespace tarvolin::edit

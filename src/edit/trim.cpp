@@ -53,12 +53,12 @@ void runTrimJob(const TrimJob& job, core::Progress& progress, RunResult& result)
         job.startFrames == 0 ? input.audioStart : frames[job.startFrames + 1];
     const std::int64_t end =
         job.endFrames == 0 ? input.audioEnd + 1 : frames[frames.frames + 1 - job.endFrames];
-    OutputSpec spec{job.output,
-                    input.isVbr() ? &input : nullptr,
-                    {{&input, start, end - start}},
-                    newTag(job.tag)};
-    spec.copied = {&frames, job.startFrames + 1, frames.frames - job.endFrames};
-    OutputFile out = writeOutput(spec, progress);
+    OutputSpec layout{job.output,
+                      input.isVbr() ? &input : nullptr,
+                      {{&input, start, end - start}},
+                      newTag(job.tag)};
+    layout.copied = {&frames, job.startFrames + 1, frames.frames - job.endFrames};
+    OutputFile out = writeOutput(layout, progress);
     out.commit();
     result.written.push_back(job.output);
 }

@@ -205,17 +205,17 @@ TEST_F(InfoBuilt, XingFrameCounts) {
 }
 
 TEST_F(InfoBuilt, HeaderFlagsAndRarerFields) {
-    const FrameSpec spec = {.versionIndex = kMpeg2,
-                            .bitRateKbps = 32,
-                            .sampleRateHz = 16000,
-                            .channelMode = kDualChannel,
-                            .modeExtension = 1,
-                            .protectionBit = 0,
-                            .emphasis = 3,
-                            .copyrightBit = 1,
-                            .originalBit = 0,
-                            .privateBit = 1};
-    const CliResult r = runCli({"info", write("flags.mp3", StreamBuilder().frames(spec, 8))});
+    const FrameSpec shape = {.versionIndex = kMpeg2,
+                             .bitRateKbps = 32,
+                             .sampleRateHz = 16000,
+                             .channelMode = kDualChannel,
+                             .modeExtension = 1,
+                             .protectionBit = 0,
+                             .emphasis = 3,
+                             .copyrightBit = 1,
+                             .originalBit = 0,
+                             .privateBit = 1};
+    const CliResult r = runCli({"info", write("flags.mp3", StreamBuilder().frames(shape, 8))});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(rowValue(r.out, "Type:"), "MPEG Version 2 Layer III");
     EXPECT_EQ(rowValue(r.out, "Bit Rate:"), "32 kbps");

@@ -144,14 +144,14 @@ TEST(FrameLength, AgreesWithTheFixtureForEveryHeader) {
             for (int rate = 0; rate < 3; ++rate) {
                 for (int bitRate = 1; bitRate <= 14; ++bitRate) {
                     for (int padding = 0; padding <= 1; ++padding) {
-                        const FrameSpec spec{.versionIndex = version,
-                                             .layerIndex = layer,
-                                             .paddingBit = padding,
-                                             .bitRateIndex = bitRate,
-                                             .sampleRateIndex = rate};
-                        const auto bytes = test::headerBytes(spec);
+                        const FrameSpec shape{.versionIndex = version,
+                                              .layerIndex = layer,
+                                              .paddingBit = padding,
+                                              .bitRateIndex = bitRate,
+                                              .sampleRateIndex = rate};
+                        const auto bytes = test::headerBytes(shape);
                         ASSERT_TRUE(isValidHeader(bytes.data()));
-                        EXPECT_EQ(frameLength(decodeHeader(bytes.data())), test::frameBytes(spec))
+                        EXPECT_EQ(frameLength(decodeHeader(bytes.data())), test::frameBytes(shape))
                             << "version " << version << " layer " << layer << " rate " << rate
                             << " bit rate " << bitRate << " padding " << padding;
                     }

@@ -190,11 +190,11 @@ const ScanCase kScanCases[] = {
      }},
     {"Mpeg2LayerII",
      [](StreamBuilder& b) {
-         const FrameSpec spec{.versionIndex = test::kMpeg2,
-                              .layerIndex = test::kLayerII,
-                              .bitRateKbps = 64,
-                              .sampleRateHz = 24000};
-         b.frames(spec, 5);
+         const FrameSpec shape{.versionIndex = test::kMpeg2,
+                               .layerIndex = test::kLayerII,
+                               .bitRateKbps = 64,
+                               .sampleRateHz = 24000};
+         b.frames(shape, 5);
          Expected e = cbr(b, b.size(), b.size(), 384.0);
          e.bitRateText = "64";
          EXPECT_EQ(e.frameCount, 5);
@@ -202,11 +202,11 @@ const ScanCase kScanCases[] = {
      }},
     {"PaddedLayerI",
      [](StreamBuilder& b) {
-         const FrameSpec spec{.layerIndex = test::kLayerI,
-                              .bitRateKbps = 32,
-                              .sampleRateHz = 32000,
-                              .paddingBit = 1};
-         b.frames(spec, 5);
+         const FrameSpec shape{.layerIndex = test::kLayerI,
+                               .bitRateKbps = 32,
+                               .sampleRateHz = 32000,
+                               .paddingBit = 1};
+         b.frames(shape, 5);
          Expected e = cbr(b, b.size(), b.size(), 48.0);
          e.bitRateText = "32";
          return e;

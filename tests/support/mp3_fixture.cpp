@@ -76,9 +76,9 @@ std::size_t sideInfoOffset(const FrameSpec& s) {
     return mono ? 13 : 21;
 }
 
-// A frame of spec's length holding only the header and zeros.
-Bytes blankFrame(const FrameSpec& spec) {
-    FrameSpec zeroed = spec;
+// A frame of shape's length holding only the header and zeros.
+Bytes blankFrame(const FrameSpec& shape) {
+    FrameSpec zeroed = shape;
     zeroed.fill = 0;
     return frame(zeroed);
 }
@@ -111,15 +111,15 @@ int frameBytes(const FrameSpec& s) {
     return static_cast<int>(c * kbps * 1000 / hz + s.paddingBit);
 }
 
-Bytes frame(const FrameSpec& spec) {
-    int length = spec.length > 0 ? spec.length : frameBytes(spec);
+Bytes frame(const FrameSpec& shape) {
+    int length = shape.length > 0 ? shape.length : frameBytes(shape);
     if (length <= 0) {
         length = 100;  // free format or a bad index: some bytes all the same
     }
-    Bytes b = headerBytes(spec);
+    Bytes b = headerBytes(shape);
     b.resize(static_cast<std::size_t>(length));
     for (std::size_t i = 4; i < b.size(); ++i) {
-        b[i] = spec.fill ? *spec.fill : patternByte(i, 3);
+        b[i] = shape.fill ? *shape.fill : patternByte(i, 3);
     }
     return b;
 }
@@ -207,51 +207,51 @@ StreamBuilder& StreamBuilder::id3v2(std::uint32_t size) {
     return bytes(test::id3v2(size));
 }
 
-StreamBuilder& StreamBuilder::id3v1(const Id3v1Spec& spec) {
-    return bytes(test::id3v1(spec));
+StreamBuilder& StreamBuilder::id3v1(const Id3v1Spec& shape) {
+    return bytes(test::id3v1(shape));
 }
 
-StreamBuilder& StreamBuilder::frame(const FrameSpec& spec) {
+StreamBuilder& StreamBuilder::frame(const FrameSpec& shape) {
     positions_.push_back(nextPosition());
-    return bytes(test::frame(spec));
+    return bytes(test::frame(shape));
 }
 
-StreamBuilder& StreamBuilder::frames(const FrameSpec& spec, int count) {
+StreamBuilder& StreamBuilder::frames(const FrameSpec& shape, int count) {
     for (int i = 0; i < count; ++i) {
-        frame(spec);
+        frame(shape);
     }
     return *this;
 }
 
-StreamBuilder& StreamBuilder::framesCycling(FrameSpec spec, const std::vector<int>& kbps,
+StreamBuilder& StreamBuilder::framesCycling(FrameSpec shape, const std::vector<int>& kbps,
                                             int count) {
     for (int i = 0; i < count; ++i) {
-        spec.bitRateKbps = kbps[static_cast<std::size_t>(i) % kbps.size()];
-        frame(spec);
+        shape.bitRateKbps = kbps[static_cast<std::size_t>(i) % kbps.size()];
+        frame(shape);
     }
     return *this;
 }
 
-StreamBuilder& StreamBuilder::xing(const FrameSpec& spec, const XingSpec& xing) {
-    return bytes(xingFrame(spec, xing));
+StreamBuilder& StreamBuilder::xing(const FrameSpec& shape, const XingSpec& xing) {
+    return bytes(xingFrame(shape, xing));
 }
 
-StreamBuilder& StreamBuilder::vbri(const FrameSpec& spec, std::uint32_t frameCount) {
-    return bytes(vbriFrame(spec, frameCount));
+StreamBuilder& StreamBuilder::vbri(const FrameSpec& shape, std::uint32_t frameCount) {
+    return bytes(vbriFrame(shape, frameCount));
 }
 
-Stream cbrStream(int count, const FrameSpec& spec) {
+Stream cbrStream(int count, const FrameSpec& shape) {
     StreamBuilder b;
-    b.frames(spec, count);
+    b.frames(shape, count);
     return {b.data(), b.framePositions()};
 }
 
-Stream vbrStream(int count, const std::vector<int>& kbps, const FrameSpec& spec, bool withXing) {
+Stream vbrStream(int count, const std::vector<int>& kbps, const FrameSpec& shape, bool withXing) {
     StreamBuilder b;
     if (withXing) {
-        b.xing(spec, {.frameCount = static_cast<std::uint32_t>(count)});
+        b.xing(shape, {.frameCount = static_cast<std::uint32_t>(count)});
     }
-    b.framesCycling(spec, kbps, count);
+    b.framesCycling(shape, kbps, count);
     return {b.data(), b.framePositions()};
 }
 

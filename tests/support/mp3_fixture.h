@@ -59,12 +59,12 @@ struct FrameSpec {
     int length = 0;    // bytes to write instead of the computed length
 };
 
-// The four header bytes of spec.
-Bytes headerBytes(const FrameSpec& spec);
+// The four header bytes of shape.
+Bytes headerBytes(const FrameSpec& shape);
 // The frame's length by the MPEG rules (0 for a header that has no length, e.g. free format).
-int frameBytes(const FrameSpec& spec);
+int frameBytes(const FrameSpec& shape);
 // A whole frame: header, then payload up to its length.
-Bytes frame(const FrameSpec& spec = {});
+Bytes frame(const FrameSpec& shape = {});
 
 // n bytes of junk: a 0xFF-free pattern, or n copies of fill.
 Bytes junk(std::size_t n, std::optional<std::uint8_t> fill = std::nullopt);
@@ -86,7 +86,7 @@ struct Id3v1Spec {
     std::uint8_t genre = 255;
     char pad = ' ';
 };
-Bytes id3v1(const Id3v1Spec& spec = {});
+Bytes id3v1(const Id3v1Spec& shape = {});
 
 // A frame that carries an encoder header at the Layer III side-information offset (36, 21 or
 // 13 bytes after its first byte): "Xing", "Info" or any other four-byte tag name.
@@ -106,15 +106,15 @@ public:
     StreamBuilder& bytes(const Bytes& b);
     StreamBuilder& junk(std::size_t n, std::optional<std::uint8_t> fill = std::nullopt);
     StreamBuilder& id3v2(std::uint32_t size);
-    StreamBuilder& id3v1(const Id3v1Spec& spec = {});
+    StreamBuilder& id3v1(const Id3v1Spec& shape = {});
     // Audio frames: their positions are recorded.
-    StreamBuilder& frame(const FrameSpec& spec = {});
-    StreamBuilder& frames(const FrameSpec& spec, int count);
+    StreamBuilder& frame(const FrameSpec& shape = {});
+    StreamBuilder& frames(const FrameSpec& shape, int count);
     // Frames whose bit rates cycle through kbps (a VBR stream).
-    StreamBuilder& framesCycling(FrameSpec spec, const std::vector<int>& kbps, int count);
+    StreamBuilder& framesCycling(FrameSpec shape, const std::vector<int>& kbps, int count);
     // Encoder header frames: not recorded as audio.
-    StreamBuilder& xing(const FrameSpec& spec, const XingSpec& xing = {});
-    StreamBuilder& vbri(const FrameSpec& spec, std::uint32_t frameCount);
+    StreamBuilder& xing(const FrameSpec& shape, const XingSpec& xing = {});
+    StreamBuilder& vbri(const FrameSpec& shape, std::uint32_t frameCount);
 
     const Bytes& data() const { return data_; }
     std::int64_t size() const { return static_cast<std::int64_t>(data_.size()); }
@@ -133,12 +133,12 @@ struct Stream {
     Bytes bytes;
     std::vector<std::int64_t> framePositions;
 };
-// count frames of spec, nothing else.
-Stream cbrStream(int count, const FrameSpec& spec = {});
+// count frames of shape, nothing else.
+Stream cbrStream(int count, const FrameSpec& shape = {});
 // count frames whose bit rates cycle through kbps, behind a Xing frame claiming count frames
 // when withXing.
 Stream vbrStream(int count, const std::vector<int>& kbps = {128, 320, 64},
-                 const FrameSpec& spec = {}, bool withXing = true);
+                 const FrameSpec& shape = {}, bool withXing = true);
 
 // Writes bytes to path (created or replaced); throws std::runtime_error on failure.
 void writeFile(const std::filesystem::path& path, const Bytes& bytes);

@@ -39,17 +39,17 @@ TEST_F(OpenTest, ConstantBitRateFileFillsTheInformationPanel) {
 }
 
 TEST_F(OpenTest, HeaderFieldsOfOtherStreamsAreNamed) {
-    FrameSpec spec;
-    spec.versionIndex = tarvolin::test::kMpeg2;
-    spec.sampleRateHz = 22050;
-    spec.bitRateKbps = 64;
-    spec.channelMode = tarvolin::test::kMono;
-    spec.protectionBit = 0;
-    spec.copyrightBit = 1;
-    spec.originalBit = 1;
-    spec.privateBit = 1;
-    spec.emphasis = 1;
-    open(write("mono.mp3", tarvolin::test::cbrStream(50, spec).bytes));
+    FrameSpec shape;
+    shape.versionIndex = tarvolin::test::kMpeg2;
+    shape.sampleRateHz = 22050;
+    shape.bitRateKbps = 64;
+    shape.channelMode = tarvolin::test::kMono;
+    shape.protectionBit = 0;
+    shape.copyrightBit = 1;
+    shape.originalBit = 1;
+    shape.privateBit = 1;
+    shape.emphasis = 1;
+    open(write("mono.mp3", tarvolin::test::cbrStream(50, shape).bytes));
     const QStringList shown = rows();
     EXPECT_EQ(shown[1], "MPEG Version 2 Layer III");
     EXPECT_EQ(shown[2], "64 kbps");
