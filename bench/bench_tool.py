@@ -62,6 +62,27 @@ RSS_TARGET_MB = 64
 INFO_BIG_TARGET_MS = 50
 
 
+WHERE_TIME_GOES = [
+    "- Trim and Split read their input twice: once to walk every frame (the full analysis, "
+    "about 4 GB/s from the page cache), once to copy the kept frames (`copy_file_range`, in "
+    "the kernel). The copy alone costs what `dd` costs, so the walk is what a CBR trim pays "
+    "above the copy limit. Walking and copying in one pass (writing from the buffer the walk "
+    "has just read, holding back the frames a trim drops at the end) would remove it.",
+    "- VBR outputs get their Xing frame filled from the frames the analysis found; the output "
+    "is read again only for a join, whose inputs are not analysed.",
+    "- Preview walks only to the end of the preview, so it costs about as much as starting "
+    "the program: `tarvolin-cli --version` takes 1.8 ms of CPU here, `dd` 1.35 ms. Half of "
+    "mp3splt's time for the same preview is below what any dynamically linked C++ program "
+    "needs to start on this machine.",
+    "- `info` reads only around the first and last frames, whatever the file's size.",
+    "- Peak memory: the Xing completion keeps at most 2^18 frame positions, but the full "
+    "analysis still holds 8 bytes for every frame of the input (about 21 MB per GiB of "
+    "128 kbit/s audio, more while the index grows), so past about 2 GiB of input a trim or "
+    "split would pass 64 MB. Keeping every k-th position and walking on from the nearest "
+    "kept one, as the Xing completion does, would bound it.",
+]
+
+
 def fmt_ms(v):
     if v is None:
         return "–"
@@ -183,6 +204,7 @@ def report(results, markdown):
     lines += ["- " + d for d in meta["inputs"]]
     lines += ["", "The jobs and the peers' commands:", ""]
     lines += ["- " + d for d in meta["jobs"]]
+    lines += ["", "## Where the time goes", ""] + WHERE_TIME_GOES
     micro = micro_rows(results)
     if micro:
         lines += ["", "## Core passes (Google Benchmark, `tarvolin_core_bench`)", "",
