@@ -21,10 +21,13 @@ std::int64_t analyseFrames(const Mp3FileRecord& record, FrameIndex& frameIndex,
     return analyseFrames(record, frameIndex, progress, std::numeric_limits<std::int64_t>::max());
 }
 
-std::int64_t analyseFrames(const Mp3FileRecord& record, FrameIndex& frameIndex, Progress& progress,
-                           std::int64_t maxFrames) {
+namespace {
+
+std::int64_t walk(const Mp3FileRecord& record, FrameIndex& frameIndex, Progress& progress,
+                  std::int64_t maxFrames, ByteSink* sink) {
     progress.status("Full MP3 Analysis - May take some time...");
     ByteReader reader(record.path);
+    reader.setSink(sink);
     const std::int64_t start = record.audioStart;
     const std::int64_t end = record.audioEnd;
 
@@ -65,7 +68,20 @@ std::int64_t analyseFrames(const Mp3FileRecord& record, FrameIndex& frameIndex, 
     const std::int64_t total = end >= start ? end - start + 1 : 0;
     progress.fraction(total, total);
     progress.status("Complete");
+    reader.flushToSink();
     return static_cast<std::int64_t>(frameIndex.size());
+}
+
+}  // namespace
+
+std::int64_t analyseFrames(const Mp3FileRecord& record, FrameIndex& frameIndex, Progress& progress,
+                           std::int64_t maxFrames) {
+    return walk(record, frameIndex, progress, maxFrames, nullptr);
+}
+
+std::int64_t analyseFrames(const Mp3FileRecord& record, FrameIndex& frameIndex, Progress& progress,
+                           ByteSink& sink) {
+    return walk(record, frameIndex, progress, std::numeric_limits<std::int64_t>::max(), &sink);
 }
 
 }  // namespace tarvolin::core

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/byte_reader.h"
 #include "core/mp3_file.h"
 #include "core/progress.h"
 
@@ -21,5 +22,10 @@ std::int64_t analyseFrames(const Mp3FileRecord& record, FrameIndex& frameIndex, 
 // frames of a long file. Returns one more than the frames found, at most maxFrames + 1.
 std::int64_t analyseFrames(const Mp3FileRecord& record, FrameIndex& frameIndex, Progress& progress,
                            std::int64_t maxFrames);
+
+// The whole walk, handing every window it reads to sink (see ByteSink): a save can write the
+// frames out as they go by instead of reading the file a second time.
+std::int64_t analyseFrames(const Mp3FileRecord& record, FrameIndex& frameIndex, Progress& progress,
+                           ByteSink& sink);
 
 }  // namespace tarvolin::core
