@@ -163,6 +163,14 @@ OutputFile::~OutputFile() {
     }
 }
 
+void OutputFile::truncate(std::int64_t n) {
+    if (::ftruncate(fd_, static_cast<off_t>(n)) != 0 ||
+        ::lseek(fd_, static_cast<off_t>(n), SEEK_SET) < 0) {
+        throwIoError("write", target_, errno);
+    }
+    size_ = n;
+}
+
 void OutputFile::write(const std::uint8_t* bytes, std::size_t n) {
     std::size_t done = 0;
     while (done < n) {

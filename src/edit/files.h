@@ -58,6 +58,8 @@ public:
     void write(const std::uint8_t* bytes, std::size_t n);
     // For writers that go through fd() themselves.
     void wrote(std::int64_t n) { size_ += n; }
+    // Cuts the file back to its first n bytes; the next byte goes to position n + 1.
+    void truncate(std::int64_t n);
     // Closes the file and gives it its name; never replaces a file (OutputExists then).
     void commit();
 

@@ -1,6 +1,7 @@
 #include "edit/output_writer.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "core/xing.h"
@@ -44,14 +45,32 @@ bool completeFromCopiedFrames(const OutputSpec& layout, const OutputFile& out,
 
 }  // namespace
 
+std::int64_t beginOutput(const OutputSpec& layout, OutputFile& out) {
+    if (layout.xingFrom == nullptr) {
+        return 0;
+    }
+    const core::XingFrame xing = core::buildXingFrame(*layout.xingFrom);
+    out.write(xing.bytes.data(), xing.bytes.size());
+    return xing.frameCountPosition;
+}
+
+void endOutput(const OutputSpec& layout, OutputFile& out, std::int64_t frameCountPosition,
+               core::Progress& progress) {
+    if (frameCountPosition > 0) {
+        // The completion reads and patches the file through its own handle; everything written
+        // so far went straight to the system, so it sees all of it.
+        if (!completeFromCopiedFrames(layout, out, frameCountPosition, progress)) {
+            core::completeXingFrame(out.tempPath(), frameCountPosition, progress);
+        }
+    }
+    if (layout.tag) {
+        out.write(layout.tag->data(), layout.tag->size());
+    }
+}
+
 OutputFile writeOutput(const OutputSpec& layout, core::Progress& progress) {
     OutputFile out(layout.target);
-    std::int64_t frameCountPosition = 0;
-    if (layout.xingFrom != nullptr) {
-        const core::XingFrame xing = core::buildXingFrame(*layout.xingFrom);
-        out.write(xing.bytes.data(), xing.bytes.size());
-        frameCountPosition = xing.frameCountPosition;
-    }
+    const std::int64_t frameCountPosition = beginOutput(layout, out);
     CopyMeter meter;
     for (const Piece& piece : layout.pieces) {
         meter.total += std::max<std::int64_t>(piece.length, 0);
@@ -63,16 +82,7 @@ OutputFile writeOutput(const OutputSpec& layout, core::Progress& progress) {
         const InputFile input(*piece.record);
         CopyRange(input, piece.start, piece.length, out, progress, meter);
     }
-    if (frameCountPosition > 0) {
-        // The completion reads and patches the file through its own handle; everything written
-        // so far went straight to the system, so it sees all of it.
-        if (!completeFromCopiedFrames(layout, out, frameCountPosition, progress)) {
-            core::completeXingFrame(out.tempPath(), frameCountPosition, progress);
-        }
-    }
-    if (layout.tag) {
-        out.write(layout.tag->data(), layout.tag->size());
-    }
+    endOutput(layout, out, frameCountPosition, progress);
     return out;
 }
 
@@ -105,8 +115,69 @@ FramePositions analyse(const core::Mp3FileRecord& record, core::Progress& progre
     return positions;
 }
 
+namespace {
+
+// Writes the input's bytes from `next` to the end of its audio to out as the walk reads them;
+// stretches the walk jumped over (the rest of a frame that ran past a window) come from the file.
+class CopyingSink final : public core::ByteSink {
+public:
+    // Opening the input checks that it is still the file its record describes.
+    CopyingSink(const core::Mp3FileRecord& input, std::int64_t from, OutputFile& out,
+                core::Progress& progress)
+        : file_(input), next_(from), last_(input.audioEnd), out_(out), progress_(progress) {}
+
+    void take(std::int64_t pos, const std::uint8_t* bytes, std::size_t n) override {
+        if (progress_.cancelled()) {
+            throw core::Cancelled();
+        }
+        const std::int64_t end = std::min(pos + static_cast<std::int64_t>(n), last_ + 1);
+        if (end <= next_) {
+            return;
+        }
+        copyFromFile(pos);
+        const std::int64_t begin = std::max(pos, next_);
+        out_.write(bytes + (begin - pos), static_cast<std::size_t>(end - begin));
+        next_ = end;
+    }
+
+    // Whatever of the audio the walk did not read.
+    void finish() { copyFromFile(last_ + 1); }
+
+private:
+    void copyFromFile(std::int64_t upTo) {
+        if (upTo <= next_) {
+            return;
+        }
+        core::NoProgress quiet;
+        CopyMeter meter;
+        CopyRange(file_, next_, upTo - next_, out_, quiet, meter);
+        next_ = upTo;
+    }
+
+    const InputFile file_;
+    std::int64_t next_;
+    std::int64_t last_;
+    OutputFile& out_;
+    core::Progress& progress_;
+};
+
+}  // namespace
+
+FramePositions analyseCopying(const core::Mp3FileRecord& record, std::int64_t from, OutputFile& out,
+                              core::Progress& progress) {
+    CopyingSink sink(record, from, out, progress);
+    FramePositions positions;
+    const std::int64_t count = core::analyseFrames(record, positions.index, progress, sink);
+    sink.finish();
+    positions.frames = count - 1;
+    positions.index.resize(static_cast<std::size_t>(count));
+    positions.index.push_back(record.audioEnd + 1);
+    return positions;
+}
+
 FramePositions analyseFirst(const core::Mp3FileRecord& record, std::int64_t count,
                             core::Progress& progress) {
+    { const InputFile unchanged(record); }  // as analyse does
     FramePositions positions;
     const std::int64_t found = core::analyseFrames(record, positions.index, progress, count);
     positions.frames = found - 1;

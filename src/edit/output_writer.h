@@ -58,6 +58,12 @@ struct OutputSpec {
 // The tag a job asked for: none for no fields or empty fields.
 std::optional<TagBytes> newTag(const std::optional<core::Id3v1Fields>& fields);
 
+// The two ends of writing an output: the Xing frame of a VBR output (returns the frame-count
+// position, 0 without one), and after the pieces its completion and the tag.
+std::int64_t beginOutput(const OutputSpec& layout, OutputFile& out);
+void endOutput(const OutputSpec& layout, OutputFile& out, std::int64_t frameCountPosition,
+               core::Progress& progress);
+
 // Writes the output to its temporary file, not yet under its name. Throws Cancelled or
 // IoError; the temporary file goes with the returned object unless committed.
 OutputFile writeOutput(const OutputSpec& layout, core::Progress& progress);
@@ -68,6 +74,12 @@ void commitAll(std::vector<OutputFile>& outputs, RunResult& result);
 
 // analyseFrames of record (its own status texts and progress).
 FramePositions analyse(const core::Mp3FileRecord& record, core::Progress& progress);
+
+// The full analysis of record that, as it reads, also copies the record's bytes from position
+// `from` to the end of its audio to out, so that a cut that keeps most of a file reads it only
+// once. The caller cuts out back to what it keeps once the analysis has found where that ends.
+FramePositions analyseCopying(const core::Mp3FileRecord& record, std::int64_t from, OutputFile& out,
+                              core::Progress& progress);
 
 // The first `count` frames of record, the walk ending there: a cut that needs only the
 // start of a long file. When the audio holds fewer, it is analysed whole, as analyse does.

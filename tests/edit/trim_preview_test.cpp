@@ -202,6 +202,30 @@ TEST(SaveRun, XingFieldsFromTheAnalysisMatchTheCompletionsScan) {
     }
 }
 
+// The trim copies what its analysis reads, window by window, and fetches from the file what the
+// walk jumped over: a file several windows long, with junk and frames across their edges, comes
+// out byte for byte.
+TEST(Trim, LongFileComesOutWholeAcrossTheWalksWindows) {
+    StreamBuilder b;
+    b.id3v2(50).framesCycling({}, {128, 320, 32}, 2500).junk(70001).framesCycling({}, {320}, 2500);
+    b.junk(9).frames({}, 1000);
+    ASSERT_GT(b.data().size(), 3u << 20);
+    TempDir dir;
+    const auto record = test::scanned(dir.write("long.mp3", b.data()));
+    const auto& at = b.framePositions();
+    RecordingProgress progress;
+    for (const auto& [start, end] : {std::pair{0, 0}, {7, 5}, {2600, 1500}}) {
+        SCOPED_TRACE(testing::Message() << start << " " << end);
+        const auto out = dir.file("out" + std::to_string(start) + ".mp3");
+        ASSERT_EQ(runJob(TrimJob{record, start, end, out, std::nullopt}, progress).outcome,
+                  Outcome::done);
+        const std::int64_t from =
+            start == 0 ? record.audioStart : at[static_cast<std::size_t>(start)];
+        const std::int64_t to = end == 0 ? record.audioEnd + 1 : at[at.size() - end];
+        EXPECT_EQ(readFile(out), slice(b.data(), from, to));
+    }
+}
+
 TEST(Trim, AllFramesCutLeavesOnlyTheXingFrameAndTag) {
     TempDir dir;
     const auto record = test::scanned(dir.write("vbr.mp3", vbrStream(40).bytes));
