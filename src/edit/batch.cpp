@@ -153,10 +153,10 @@ void splitOne(const BatchJob& job, const BatchItem& item, const core::Mp3FileRec
         layout.outputs.push_back(job.outputDir /
                                  ("Part " + std::to_string(j) + " " + item.outputName));
     }
-    const FramePositions frames = analyse(record, progress);
     if (job.copySourceTags) {
         layout.tag = sourceTag(record);
     }
+    FramePositions frames;
     std::vector<OutputFile> sections = writeSections(layout, frames, progress, result);
     commitAll(sections, result);
 }

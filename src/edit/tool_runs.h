@@ -37,7 +37,11 @@ struct SectionsSpec {
     bool saySaving = true;
     bool skipExisting = false;
 };
-std::vector<OutputFile> writeSections(const SectionsSpec& layout, const FramePositions& frames,
-                                      core::Progress& progress, RunResult& result);
+// Runs the full analysis of the input into frames (its count into analysedCount when given, as
+// soon as it is known) and writes the sections from what it reads, so that the input is read
+// once.
+std::vector<OutputFile> writeSections(const SectionsSpec& layout, FramePositions& frames,
+                                      core::Progress& progress, RunResult& result,
+                                      std::optional<std::int64_t>* analysedCount = nullptr);
 
 }  // namespace tarvolin::edit

@@ -137,6 +137,39 @@ TEST(Split, CancelOrFailureMidwayLeavesNoSectionAtAll) {
     EXPECT_EQ(readFile(in.outputs(3)[2]), Bytes{9});
 }
 
+// The sections are written from what the analysis reads, window by window: in a file several
+// windows long, with junk and frames across their edges, every section still comes out byte for
+// byte, whichever frame it starts at.
+TEST(Split, LongFileComesOutWholeAcrossTheWalksWindows) {
+    StreamBuilder b;
+    b.junk(11).framesCycling({}, {128, 320, 32}, 2500).junk(70001).framesCycling({}, {320}, 2500);
+    b.junk(9).frames({}, 1000);
+    ASSERT_GT(b.data().size(), 3u << 20);
+    TempDir dir;
+    const auto record = test::scanned(dir.write("long.mp3", b.data()));
+    const auto& at = b.framePositions();
+    for (const std::int64_t f : {std::int64_t{1237}, std::int64_t{2500}, std::int64_t{4999}}) {
+        SCOPED_TRACE(f);
+        std::vector<std::filesystem::path> outputs;
+        const std::int64_t n = static_cast<std::int64_t>(at.size()) / f + 1;
+        for (std::int64_t k = 1; k <= n; ++k) {
+            outputs.push_back(dir.file(std::to_string(f) + "-" + std::to_string(k) + ".mp3"));
+        }
+        RecordingProgress progress;
+        const RunResult result = runJob(SplitJob{record, f, outputs, std::nullopt}, progress);
+        ASSERT_EQ(result.outcome, Outcome::done) << result.error;
+        ASSERT_EQ(result.written, outputs);
+        for (std::int64_t k = 1; k <= n; ++k) {
+            const std::int64_t from =
+                k == 1 ? record.audioStart : at[static_cast<std::size_t>((k - 1) * f)];
+            const std::int64_t to =
+                k == n ? record.audioEnd + 1 : at[static_cast<std::size_t>(k * f)];
+            EXPECT_EQ(readFile(outputs[static_cast<std::size_t>(k - 1)]), slice(b.data(), from, to))
+                << "section " << k;
+        }
+    }
+}
+
 TEST(Split, RealFilesSplitIntoSectionsThatDecodeAndAddUp) {
     for (const char* name : {"lame_vbr_v2_44k_stereo.mp3", "lame_cbr64_22k_mpeg2.mp3",
                              "twolame_l2_64k_24k_mpeg2.mp2"}) {
