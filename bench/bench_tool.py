@@ -63,11 +63,11 @@ INFO_BIG_TARGET_MS = 50
 
 
 WHERE_TIME_GOES = [
-    "- Trim and Split read their input twice: once to walk every frame (the full analysis, "
-    "about 4 GB/s from the page cache), once to copy the kept frames (`copy_file_range`, in "
-    "the kernel). The copy alone costs what `dd` costs, so the walk is what a CBR trim pays "
-    "above the copy limit. Walking and copying in one pass (writing from the buffer the walk "
-    "has just read, holding back the frames a trim drops at the end) would remove it.",
+    "- Trim, Split and batch split read their input once: the full analysis (the frame walk, "
+    "about 4 GB/s from the page cache) hands every window it reads to the writer, which "
+    "puts the bytes into the output they belong to; a trim's output is cut back to its last "
+    "kept frame once the walk has found the end. So they cost about what `dd` costs, plus "
+    "the walk's own work on the frame headers. Join copies with `copy_file_range`.",
     "- VBR outputs get their Xing frame filled from the frames the analysis found; the output "
     "is read again only for a join, whose inputs are not analysed.",
     "- Preview walks only to the end of the preview, so it costs about as much as starting "
