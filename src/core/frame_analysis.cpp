@@ -26,7 +26,9 @@ namespace {
 std::int64_t walk(const Mp3FileRecord& record, FrameIndex& frameIndex, Progress& progress,
                   std::int64_t maxFrames, ByteSink* sink) {
     progress.status("Full MP3 Analysis - May take some time...");
-    ByteReader reader(record.path);
+    // A quarter of the reader's usual window walks a long file as fast and reads less for a
+    // short walk (a preview of a long file needs only its first frames).
+    ByteReader reader(record.path, 256 << 10);
     reader.setSink(sink);
     const std::int64_t start = record.audioStart;
     const std::int64_t end = record.audioEnd;
