@@ -6,11 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "robust/hostile_cases.h"
 #include "robust/robust_support.h"
 #include "support/mp3_fixture.h"
 
@@ -18,139 +17,7 @@ namespace tarvolin::robust {
 namespace {
 
 using test::Bytes;
-using test::FrameSpec;
 namespace fs = std::filesystem;
-
-// 200 frames, about 5 s: long enough for every command below.
-Bytes goodMp3() {
-    return test::cbrStream(200).bytes;
-}
-
-Bytes randomBytes(std::size_t n) {
-    std::mt19937_64 random(20240607);
-    Bytes b(n);
-    for (auto& byte : b) {
-        byte = static_cast<std::uint8_t>(random());
-    }
-    return b;
-}
-
-Bytes concat(std::initializer_list<Bytes> parts) {
-    Bytes all;
-    for (const auto& p : parts) {
-        all.insert(all.end(), p.begin(), p.end());
-    }
-    return all;
-}
-
-enum class Expect {
-    works,      // exit 0
-    refused,    // exit 1 with the message
-    eitherWay,  // random bytes may hold something frame-like: exit 0 or 1, nothing else
-};
-
-struct HostileCase {
-    const char* name;
-    // Makes the input in dir and returns its path.
-    std::function<fs::path(const fs::path& dir)> make;
-    Expect expect;
-    const char* message;  // part of stderr when refused
-    bool asNobody = false;
-};
-
-fs::path writeIn(const fs::path& dir, const std::string& name, const Bytes& bytes) {
-    test::writeFile(dir / name, bytes);
-    return dir / name;
-}
-
-// A path of about 3,900 bytes: deep directories of 200-byte names, each well under NAME_MAX.
-fs::path deepDirectory(const fs::path& dir, std::size_t length) {
-    fs::path p = dir;
-    while (p.string().size() + 210 < length) {
-        p /= std::string(200, 'd');
-    }
-    fs::create_directories(p);
-    return p;
-}
-
-const HostileCase kCases[] = {
-    {"EmptyFile", [](const fs::path& d) { return writeIn(d, "x.mp3", {}); }, Expect::refused,
-     "Not An MPEG File"},
-    {"ThreeBytes",
-     [](const fs::path& d) {
-         return writeIn(d, "x.mp3", {0xFF, 0xFB, 0x90});
-     },
-     Expect::refused, "Not An MPEG File"},
-    {"TenMegabytesOfRandomBytes",
-     [](const fs::path& d) { return writeIn(d, "x.mp3", randomBytes(10 << 20)); },
-     Expect::eitherWay, ""},
-    {"Id3v2SizePastTheEnd",
-     [](const fs::path& d) {
-         return writeIn(d, "x.mp3", concat({test::id3v2Raw(0x7F, 0x7F, 0x7F, 0x7F), goodMp3()}));
-     },
-     Expect::refused, "Not An MPEG File"},
-    {"OnlyAnId3v2Tag", [](const fs::path& d) { return writeIn(d, "x.mp3", test::id3v2(4000)); },
-     Expect::refused, "Not An MPEG File"},
-    {"MpegExtension", [](const fs::path& d) { return writeIn(d, "x.mpeg", goodMp3()); },
-     Expect::refused, "Not An MPEG File"},
-    {"DirectoryNamedLikeAnMp3",
-     [](const fs::path& d) {
-         fs::create_directory(d / "x.mp3");
-         return d / "x.mp3";
-     },
-     Expect::refused, "Is a directory"},
-    {"FifoNamedLikeAnMp3",
-     [](const fs::path& d) {
-         ::mkfifo((d / "x.mp3").c_str(), 0644);
-         return d / "x.mp3";
-     },
-     Expect::refused, "not a regular file"},
-    {"SymlinkLoop",
-     [](const fs::path& d) {
-         fs::create_symlink("y.mp3", d / "x.mp3");
-         fs::create_symlink("x.mp3", d / "y.mp3");
-         return d / "x.mp3";
-     },
-     Expect::refused, "Too many levels of symbolic links"},
-    {"MissingFile", [](const fs::path& d) { return d / "x.mp3"; }, Expect::refused,
-     "No such file or directory"},
-    {"NoReadPermission",
-     [](const fs::path& d) {
-         const auto p = writeIn(d, "x.mp3", goodMp3());
-         fs::permissions(p, fs::perms::none);
-         return p;
-     },
-     Expect::refused, "Permission denied", true},
-    {"NameWithSpacesAndQuotes",
-     [](const fs::path& d) { return writeIn(d, "my \"best\" 'song' .mp3", goodMp3()); },
-     Expect::works, ""},
-    {"NameWithANewline", [](const fs::path& d) { return writeIn(d, "two\nlines.mp3", goodMp3()); },
-     Expect::works, ""},
-    {"NameNotUtf8", [](const fs::path& d) { return writeIn(d, "caf\xe9 \xff\xfe.mp3", goodMp3()); },
-     Expect::works, ""},
-    {"VeryLongPath",
-     [](const fs::path& d) { return writeIn(deepDirectory(d, 3900), "x.mp3", goodMp3()); },
-     Expect::works, ""},
-    {"PathLongerThanTheSystemAllows",
-     [](const fs::path& d) {
-         // Made step by step from inside the deep directory: as a whole the path is longer than
-         // the system opens.
-         const fs::path deep = deepDirectory(d, 4000);
-         const std::string last(200, 'd');
-         const fs::path name = std::string(250, 'n') + ".mp3";
-         const fs::path old = fs::current_path();
-         fs::current_path(deep);
-         fs::create_directory(last);
-         test::writeFile(last / name, goodMp3());
-         fs::current_path(old);
-         return deep / last / name;
-     },
-     Expect::refused, "File name too long"},
-};
-
-void PrintTo(const HostileCase& c, std::ostream* out) {
-    *out << c.name;
-}
 
 class HostileInput : public ::testing::TestWithParam<HostileCase> {
 protected:
@@ -225,13 +92,13 @@ TEST_P(HostileInput, Preview) {
 }
 
 TEST_P(HostileInput, JoinAfterAGoodFile) {
-    const fs::path good = writeIn(work_.path(), "good.mp3", goodMp3());
+    const fs::path good = work_.write("good.mp3", goodMp3());
     fs::permissions(good, fs::perms(0644));
     const fs::path out = out_ / "joined.mp3";
     expectHandled(cli({"join", "-q", "-o", out.string(), good.string(), input_.string()}), {out});
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, HostileInput, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Table, HostileInput, ::testing::ValuesIn(hostileCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
