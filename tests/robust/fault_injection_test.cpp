@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -325,6 +326,38 @@ TEST_F(CliFault, ReadOnlyOutputDirectory) {
 TEST_F(CliFault, OutputDirectoryWithoutWritePermission) {
     std::filesystem::permissions(outDir_, std::filesystem::perms(0555));
     expectCleanFailure(trim({.asNobody = true}), std::strerror(EACCES));
+}
+
+// Ctrl-C at many moments of a long join: tarvolin-cli stops with 130 and keeps nothing, or it
+// had finished and the output is whole. Which one happens depends on timing; both are checked.
+TEST_F(CliFault, InterruptedAtManyMoments) {
+    std::vector<std::string> join = {cliPath().string(), "join", "-q", "-o", output_.string()};
+    for (int i = 0; i < 8; ++i) {
+        join.push_back(inputs_.vbr().path.string());
+        join.push_back(inputs_.cbr().path.string());
+    }
+    const ChildResult whole = runProgram(join);
+    ASSERT_EQ(whole.exitCode, 0) << whole.err;
+    const Fingerprint expected = fingerprint(output_);
+    std::filesystem::remove(output_);
+
+    int interrupted = 0;
+    for (const int ms : {1, 2, 5, 10, 20, 40, 80, 160, 320, 640}) {
+        SCOPED_TRACE("Ctrl-C after " + std::to_string(ms) + " ms");
+        const ChildResult r = runProgram(join, {.interruptAfter = std::chrono::milliseconds(ms)});
+        ASSERT_FALSE(r.timedOut);
+        if (r.exitCode == 0) {
+            EXPECT_EQ(fingerprint(output_), expected);
+            std::filesystem::remove(output_);
+        } else {
+            ++interrupted;
+            // 130 from the run, or the default SIGINT before the program set its handler.
+            EXPECT_TRUE(r.exitCode == 130 || r.signal == SIGINT) << r.exitCode << r.err;
+            EXPECT_EQ(listTree(outDir_), std::vector<std::string>{});
+        }
+        EXPECT_EQ(inputs_.fingerprints(), before_);
+    }
+    RecordProperty("interrupted", interrupted);
 }
 
 }  // namespace

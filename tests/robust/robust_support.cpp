@@ -94,10 +94,15 @@ struct Pipes {
     }
 };
 
-// Waits for pid, kills it when the deadline passes first.
-ChildResult collect(pid_t pid, Pipes& pipes, std::chrono::seconds timeout) {
+// Waits for pid, interrupting it when asked to and killing it when the deadline passes first.
+ChildResult collect(pid_t pid, Pipes& pipes, const ChildOptions& options) {
     ChildResult result;
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    const auto start = std::chrono::steady_clock::now();
+    if (options.interruptAfter && !drain(pipes.out[0], pipes.err[0],
+                                         start + *options.interruptAfter, result.out, result.err)) {
+        ::kill(pid, SIGINT);
+    }
+    const auto deadline = start + options.timeout;
     if (!drain(pipes.out[0], pipes.err[0], deadline, result.out, result.err)) {
         result.timedOut = true;
         ::kill(pid, SIGKILL);
@@ -174,7 +179,7 @@ ChildResult runProgram(const std::vector<std::string>& argv, const ChildOptions&
         ::_exit(127);
     }
     pipes.closeWriteEnds();
-    return collect(pid, pipes, options.timeout);
+    return collect(pid, pipes, options);
 }
 
 std::string runInChild(const std::function<std::string()>& fn, const ChildOptions& options) {
@@ -198,7 +203,7 @@ std::string runInChild(const std::function<std::string()>& fn, const ChildOption
         ::_exit(0);
     }
     pipes.closeWriteEnds();
-    const ChildResult r = collect(pid, pipes, options.timeout);
+    const ChildResult r = collect(pid, pipes, options);
     if (r.timedOut) {
         return "timed out";
     }

@@ -37,6 +37,8 @@ struct ChildOptions {
     bool asNobody = false;                     // drop root first (no-op when not root)
     std::optional<rlim_t> fileSizeLimit{};     // RLIMIT_FSIZE, with SIGXFSZ ignored
     std::filesystem::path workingDirectory{};  // empty: the test's own
+    // SIGINT after this long, unless the child has closed its output by then (runProgram only).
+    std::optional<std::chrono::milliseconds> interruptAfter{};
 };
 
 struct ChildResult {
