@@ -397,6 +397,13 @@ TEST(SaveRun, AnInputCutShortSinceItsScanIsNamedNotRefused) {
     EXPECT_NE(result.error.find(in.record.path.string()), std::string::npos) << result.error;
     EXPECT_NE(result.error.find("changed"), std::string::npos) << result.error;
     EXPECT_EQ(listing(in.dir.path()), std::vector<std::string>{"tagged.mp3"});
+
+    // The same for a preview that walks only as far as it keeps.
+    const RunResult preview =
+        runJob(PreviewJob{in.record, 40, in.dir.file("out.mp3"), std::nullopt, false}, progress);
+    EXPECT_EQ(preview.outcome, Outcome::failed);
+    EXPECT_NE(preview.error.find("changed"), std::string::npos) << preview.error;
+    EXPECT_EQ(listing(in.dir.path()), std::vector<std::string>{"tagged.mp3"});
 }
 
 TEST(SaveRun, NeverReplacesAFileThatAppearedAfterThePlan) {
