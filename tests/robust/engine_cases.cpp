@@ -76,6 +76,8 @@ std::string toolName(Tool tool) {
             return "join";
         case Tool::preview:
             return "preview";
+        case Tool::previewFirstFrames:
+            return "previewFirstFrames";
         case Tool::batchSplit:
             return "batchSplit";
         case Tool::batchJoin:
@@ -129,6 +131,9 @@ edit::Job makeJob(Tool tool, const Inputs& in, const std::filesystem::path& outD
                 {in.cbr(), in.vbr(), in.cbr()}, outDir / "join.mp3", true, someTag()};
         case Tool::preview:
             return edit::PreviewJob{in.cbr(), kFrames - 10, outDir / "preview.mp3", std::nullopt};
+        case Tool::previewFirstFrames:
+            return edit::PreviewJob{in.vbr(), kFrames / 2, outDir / "preview.mp3", someTag(),
+                                    false};
         case Tool::batchSplit: {
             edit::BatchJob job;
             job.tool = edit::BatchTool::split;

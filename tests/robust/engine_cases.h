@@ -16,10 +16,12 @@
 
 namespace tarvolin::robust {
 
-enum class Tool { trim, trimVbr, split, join, preview, batchSplit, batchJoin };
+// previewFirstFrames: a preview that walks only as far as it keeps (the command line's).
+enum class Tool { trim, trimVbr, split, join, preview, previewFirstFrames, batchSplit, batchJoin };
 
-inline constexpr Tool kAllTools[] = {Tool::trim,    Tool::trimVbr,    Tool::split,    Tool::join,
-                                     Tool::preview, Tool::batchSplit, Tool::batchJoin};
+inline constexpr Tool kAllTools[] = {Tool::trim,       Tool::trimVbr,  Tool::split,
+                                     Tool::join,       Tool::preview,  Tool::previewFirstFrames,
+                                     Tool::batchSplit, Tool::batchJoin};
 
 std::string toolName(Tool tool);
 inline void PrintTo(Tool tool, std::ostream* out) {
