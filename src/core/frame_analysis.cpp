@@ -47,7 +47,8 @@ std::int64_t walk(const Mp3FileRecord& record, FrameIndex& frameIndex, Progress&
 
     int steps = 0;
     std::int64_t pos = start;
-    while (pos <= end) {
+    // The limit is checked before each frame is taken, so that a limit of 0 takes none.
+    while (pos <= end && static_cast<std::int64_t>(frameIndex.size()) <= maxFrames) {
         if (++steps == kStepsPerReport) {
             steps = 0;
             progress.fraction(pos - start, end - start + 1);
@@ -63,7 +64,7 @@ std::int64_t walk(const Mp3FileRecord& record, FrameIndex& frameIndex, Progress&
         }
         frameIndex.push_back(pos);
         pos += frameLength(decodeHeader(b));
-        if (pos - 1 == end || static_cast<std::int64_t>(frameIndex.size()) > maxFrames) {
+        if (pos - 1 == end) {
             break;
         }
     }

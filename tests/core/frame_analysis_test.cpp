@@ -113,7 +113,8 @@ TEST_P(Walk, StopsAtTheFramesAskedFor) {
     ASSERT_TRUE(scanMp3File(dir.write("a.mp3", b.data()), r));
     const FrameIndex all = expectedIndex(b);
     const auto n = static_cast<std::int64_t>(all.size()) - 1;
-    for (const std::int64_t limit : {std::int64_t{1}, std::int64_t{2}, n - 1, n, n + 1}) {
+    for (const std::int64_t limit :
+         {std::int64_t{0}, std::int64_t{1}, std::int64_t{2}, n - 1, n, n + 1}) {
         SCOPED_TRACE(limit);
         FrameIndex index;
         NoProgress progress;
