@@ -1,6 +1,7 @@
 // The file scan and the full frame walk on whatever bytes a file may hold. Beyond not crashing,
 // the record and the frame index must keep the promises the editing engine relies on: every
 // position inside the file, frames in order and inside the audio region, each at a header.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -56,5 +57,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     core::NoProgress progress;
     const std::int64_t count = core::analyseFrames(record, index, progress);
     checkIndex(record, index, count, data);
+
+    // A walk told to stop early finds the same first frames.
+    const std::int64_t maxFrames = static_cast<std::int64_t>(size % 7);
+    core::FrameIndex prefix;
+    const std::int64_t found = core::analyseFrames(record, prefix, progress, maxFrames);
+    FUZZ_CHECK(found == std::min(count, maxFrames + 1));
+    FUZZ_CHECK(std::equal(prefix.begin() + 1, prefix.end(), index.begin() + 1));
     return 0;
 }

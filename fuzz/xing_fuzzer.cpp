@@ -75,5 +75,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     file.write(bytes.data(), bytes.size());
     core::completeXingFrame(file.path(), xing.frameCountPosition, progress);
     checkCompleted(file.path(), xing.frameCountPosition, bytes.size());
+
+    // Keeping only a few frame positions and walking on from them must give the same header.
+    const auto completed = fuzz::readFile(file.path());
+    file.write(bytes.data(), bytes.size());
+    const std::size_t kept = 2 + (pick >> 5);
+    core::completeXingFrame(file.path(), xing.frameCountPosition, progress, kept);
+    FUZZ_CHECK(fuzz::readFile(file.path()) == completed);
     return 0;
 }
