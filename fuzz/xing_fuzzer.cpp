@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/frame_analysis.h"
 #include "core/mp3_file.h"
 #include "core/xing.h"
 #include "scratch_file.h"
@@ -42,6 +43,46 @@ void checkCompleted(const std::filesystem::path& path, std::int64_t countPos,
     const std::uint8_t* toc = fields + 8;
     FUZZ_CHECK(toc[0] == 0);
     FUZZ_CHECK(std::is_sorted(toc, toc + 100));
+}
+
+// A save copies analysed frames and may fill the Xing fields from the analysis instead of
+// scanning its output: for the frames the analysis found in these bytes (from the first to the
+// last whose header lies whole in them), both ways must write the same bytes.
+void checkCompletionFromKnownFrames(const core::XingFrame& xing, const std::uint8_t* audio,
+                                    std::size_t audioSize) {
+    static fuzz::ScratchFile input("xing-input.mp3");
+    static fuzz::ScratchFile output("xing-output.mp3");
+    input.write(audio, audioSize);
+    core::Mp3FileRecord record;
+    record.path = input.path();
+    record.fileSize = static_cast<std::int64_t>(audioSize);
+    record.audioStart = 1;
+    record.audioEnd = record.fileSize;
+    core::FrameIndex index;
+    core::NoProgress progress;
+    auto last = core::analyseFrames(record, index, progress) - 1;
+    while (last >= 1 && index[static_cast<std::size_t>(last)] + 4 > record.audioEnd + 1) {
+        --last;
+    }
+    if (last < 1) {
+        return;
+    }
+    const std::int64_t first = index[1];
+    const std::int64_t end = last + 1 < static_cast<std::int64_t>(index.size())
+                                 ? index[static_cast<std::size_t>(last + 1)]
+                                 : record.audioEnd + 1;
+    std::vector<std::uint8_t> bytes = xing.bytes;
+    bytes.insert(bytes.end(), audio + first - 1, audio + end - 1);
+    output.write(bytes.data(), bytes.size());
+    core::completeXingFrame(output.path(), xing.frameCountPosition, progress);
+    const auto scanned = fuzz::readFile(output.path());
+
+    output.write(bytes.data(), bytes.size());
+    const auto shift = static_cast<std::int64_t>(xing.bytes.size()) + 1 - first;
+    core::completeXingFrame(
+        output.path(), xing.frameCountPosition, last,
+        [&](std::int64_t k) { return index[static_cast<std::size_t>(k)] + shift; }, progress);
+    FUZZ_CHECK(fuzz::readFile(output.path()) == scanned);
 }
 
 }  // namespace
@@ -82,5 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t kept = 2 + (pick >> 5);
     core::completeXingFrame(file.path(), xing.frameCountPosition, progress, kept);
     FUZZ_CHECK(fuzz::readFile(file.path()) == completed);
+
+    checkCompletionFromKnownFrames(xing, audio, audioSize);
     return 0;
 }
