@@ -71,6 +71,7 @@ protected:
     // output directory holds nothing at all.
     void expectCleanFailure(const Observed& o, const std::string& file,
                             const std::string& reason) const {
+        RecordProperty("error", o.error);
         EXPECT_EQ(outcomeName(o.outcome), "failed") << o.error;
         EXPECT_NE(o.error.find(file), std::string::npos) << o.error;
         EXPECT_NE(o.error.find(reason), std::string::npos) << o.error;
@@ -172,6 +173,7 @@ protected:
     }
 
     void expectReported(const Observed& o, const std::string& reason) const {
+        RecordProperty("error", o.error + (o.skipped.empty() ? "" : " | " + o.skipped.front()));
         EXPECT_EQ(o.outDir, std::vector<std::string>{}) << "left behind";
         const auto namesAnInput = [&](const std::string& text) {
             return text.find(inputs_.cbr().path.string()) != std::string::npos ||
@@ -263,6 +265,7 @@ TEST_F(JoinInputFault, FirstInputTruncatedWhileBeingCopied) {
     const Fingerprint vbrBefore = fingerprint(inputs_.vbr().path);
     Meddler meddler("Saving...", [&] { std::filesystem::resize_file(cbr, 1000); });
     const Observed o = runAndObserve(joinJob(), outDir_, meddler);
+    RecordProperty("error", o.error);
     ASSERT_TRUE(meddler.acted());
     EXPECT_EQ(outcomeName(o.outcome), "failed") << o.error;
     EXPECT_NE(o.error.find(cbr.string()), std::string::npos) << o.error;
