@@ -1,7 +1,5 @@
 #include "cli/edit_support.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -13,6 +11,7 @@
 
 #include "cli/text.h"
 #include "core/id3v1.h"
+#include "core/open_file.h"
 
 namespace tarvolin::cli {
 
@@ -87,15 +86,10 @@ edit::TagChoice tagChoice(const ParsedArgs& args, const core::Mp3FileRecord* sho
 }
 
 std::string notMpegReason(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
-        return std::strerror(errno);
-    }
-    if (S_ISDIR(st.st_mode)) {
-        return std::strerror(EISDIR);
-    }
-    if (!S_ISREG(st.st_mode)) {
-        return "not a regular file";
+    try {
+        core::openRegularFile(path);
+    } catch (const core::OpenError& e) {
+        return e.directory() ? std::strerror(EISDIR) : e.reason();
     }
     return "Not An MPEG File";
 }

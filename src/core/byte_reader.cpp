@@ -1,7 +1,5 @@
 #include "core/byte_reader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,6 +7,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "core/progress.h"
 
@@ -18,30 +17,9 @@ static_assert(sizeof(off_t) >= 8, "files over 4 GiB need 64-bit file offsets");
 
 ByteReader::ByteReader(const std::filesystem::path& path, std::size_t windowSize)
     : path_(path), window_(std::max<std::size_t>(windowSize, 16)) {
-    // O_NONBLOCK: a FIFO put where the file was would otherwise hold the open until a writer
-    // came, for ever. It changes nothing for the regular files read here.
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd_ < 0) {
-        fail("cannot open");
-    }
-    struct stat st {};
-    if (::fstat(fd_, &st) != 0) {
-        const int saved = errno;
-        ::close(fd_);
-        errno = saved;
-        fail("cannot read");
-    }
-    if (!S_ISREG(st.st_mode)) {
-        ::close(fd_);
-        throw IoError("cannot open " + path_.string() + ": not a regular file");
-    }
-    size_ = st.st_size;
-}
-
-ByteReader::~ByteReader() {
-    if (fd_ >= 0) {
-        ::close(fd_);
-    }
+    RegularFile file = openRegularFile(path);
+    fd_ = std::move(file.fd);
+    size_ = file.size;
 }
 
 void ByteReader::fail(const char* what) const {
@@ -109,7 +87,7 @@ void ByteReader::readFile(std::int64_t pos, std::uint8_t* out, std::size_t n) {
     auto remaining = static_cast<std::size_t>(last - first + 1);
     off_t offset = first - 1;
     while (remaining > 0) {
-        const ssize_t got = ::pread(fd_, dst, remaining, offset);
+        const ssize_t got = ::pread(fd_.get(), dst, remaining, offset);
         if (got < 0 && errno == EINTR) {
             continue;
         }

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "core/open_file.h"
+
 namespace tarvolin::core {
 
 // Receives what a ByteReader reads, one window at a time, so that a pass that walks a file can
@@ -19,11 +21,10 @@ public:
 
 // Reads one file at 1-based positions through a window buffer, so that probing headers byte by
 // byte costs no system call per probe. Bytes past the end of the file read as 0.
-// Throws IoError when the file cannot be opened or read.
+// Throws IoError when the file cannot be opened or read (OpenError when it cannot be opened).
 class ByteReader {
 public:
     explicit ByteReader(const std::filesystem::path& path, std::size_t windowSize = 1 << 20);
-    ~ByteReader();
     ByteReader(const ByteReader&) = delete;
     ByteReader& operator=(const ByteReader&) = delete;
 
@@ -54,7 +55,7 @@ private:
     [[noreturn]] void fail(const char* what) const;
 
     std::filesystem::path path_;
-    int fd_ = -1;
+    UniqueFd fd_;
     std::int64_t size_ = 0;
     std::vector<std::uint8_t> window_;
     std::int64_t windowStart_ = 1;  // position of window_[0]

@@ -24,44 +24,39 @@ bool pathExists(const std::filesystem::path& path) {
     return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
 }
 
+namespace {
+
+// The engine's own wording of the refusal: "Cannot open" when the system would not open the
+// file, "Cannot read" when what holds the name is no file to read.
+core::RegularFile openInput(const std::filesystem::path& path) {
+    try {
+        return core::openRegularFile(path);
+    } catch (const core::OpenError& e) {
+        const char* verb = e.step() == core::OpenError::Step::open ? "open" : "read";
+        throw core::IoError(std::string("Cannot ") + verb + " " + path.string() + ": " +
+                            e.reason());
+    }
+}
+
+}  // namespace
+
 InputFile::InputFile(const std::filesystem::path& path) : path_(path) {
-    // O_NONBLOCK: a FIFO put where a listed file was would otherwise hold the open until a
-    // writer came, for ever. It changes nothing for a regular file.
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd_ < 0) {
-        throwIoError("open", path, errno);
-    }
-    struct stat st {};
-    if (::fstat(fd_, &st) != 0) {
-        const int e = errno;
-        ::close(fd_);
-        throwIoError("read", path, e);
-    }
-    if (!S_ISREG(st.st_mode)) {
-        ::close(fd_);
-        throw core::IoError("Cannot read " + path.string() + ": not a regular file");
-    }
-    size_ = st.st_size;
+    core::RegularFile file = openInput(path);
+    fd_ = std::move(file.fd);
+    size_ = file.size;
 }
 
 InputFile::InputFile(const core::Mp3FileRecord& record) : InputFile(record.path) {
     if (size_ != record.fileSize) {
-        ::close(fd_);
         throw core::IoError("Cannot read " + path_.string() +
                             ": the file has changed since it was opened");
-    }
-}
-
-InputFile::~InputFile() {
-    if (fd_ >= 0) {
-        ::close(fd_);
     }
 }
 
 void InputFile::readAt(std::int64_t pos, std::uint8_t* out, std::size_t n) const {
     std::size_t done = 0;
     while (done < n) {
-        const ssize_t got = ::pread(fd_, out + done, n - done, pos - 1 + std::int64_t(done));
+        const ssize_t got = ::pread(fd_.get(), out + done, n - done, pos - 1 + std::int64_t(done));
         if (got < 0 && errno == EINTR) {
             continue;
         }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/mp3_file.h"
+#include "core/open_file.h"
 
 // The engine's own file handles. Inputs are only ever opened for reading; outputs are written
 // to a temporary file beside their name and appear under it only when whole.
@@ -23,11 +24,10 @@ public:
     // Also refuses a file whose size is no longer the one its record was scanned with: its
     // positions would point anywhere.
     explicit InputFile(const core::Mp3FileRecord& record);
-    ~InputFile();
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;
 
-    int fd() const { return fd_; }
+    int fd() const { return fd_.get(); }
     std::int64_t size() const { return size_; }
     const std::filesystem::path& path() const { return path_; }
     // Exactly n bytes from 1-based position pos; throws IoError when the file is shorter.
@@ -35,7 +35,7 @@ public:
 
 private:
     std::filesystem::path path_;
-    int fd_ = -1;
+    core::UniqueFd fd_;
     std::int64_t size_ = 0;
 };
 

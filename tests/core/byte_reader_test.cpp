@@ -1,9 +1,5 @@
 #include "core/byte_reader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -99,27 +95,6 @@ TEST(ByteReader, MissingFileThrowsNamingIt) {
     } catch (const IoError& e) {
         EXPECT_NE(std::string(e.what()).find("missing.mp3"), std::string::npos) << e.what();
     }
-}
-
-// A FIFO or a directory put where a listed file was: refused at once, naming it. The test holds
-// the FIFO open for writing itself, so a reader that waited for a writer would not hang here.
-TEST(ByteReader, RefusesWhatIsNotARegularFile) {
-    TempDir dir;
-    const auto fifo = dir.file("fifo.mp3");
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const int writer = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);
-    ASSERT_GE(writer, 0);
-    const auto folder = dir.file("folder.mp3");
-    std::filesystem::create_directory(folder);
-    for (const auto& path : {fifo, folder}) {
-        try {
-            ByteReader reader(path);
-            ADD_FAILURE() << "no error for " << path;
-        } catch (const IoError& e) {
-            EXPECT_NE(std::string(e.what()).find(path.string()), std::string::npos) << e.what();
-        }
-    }
-    ::close(writer);
 }
 
 TEST(ByteReader, ReadsBeyondFourGibibytes) {

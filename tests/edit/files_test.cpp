@@ -1,9 +1,7 @@
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
-#include <unistd.h>
+
+#include <string>
+#include <utility>
 
 #include "edit/copy_range.h"
 #include "edit/files.h"
@@ -173,25 +171,24 @@ TEST(InputFile, RefusesAFileThatChangedSinceItsScan) {
     EXPECT_NO_THROW(InputFile{record});
 }
 
-// A FIFO or a directory in the place of a listed file is refused at once, naming it. The test
-// holds the FIFO open for writing, so an open that waited for a writer would not hang here.
-TEST(InputFile, RefusesWhatIsNotARegularFile) {
+// The engine words the refusals of its inputs its own way; the refusal itself is the core's.
+TEST(InputFile, SaysWhyItCannotUseAnInput) {
     TempDir dir;
-    const auto fifo = dir.file("fifo.mp3");
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const int writer = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);
-    ASSERT_GE(writer, 0);
+    const auto missing = dir.file("missing.mp3");
     const auto folder = dir.file("folder.mp3");
     std::filesystem::create_directory(folder);
-    for (const auto& path : {fifo, folder}) {
+    const std::pair<std::filesystem::path, std::string> cases[] = {
+        {missing, "Cannot open " + missing.string() + ": No such file or directory"},
+        {folder, "Cannot read " + folder.string() + ": not a regular file"},
+    };
+    for (const auto& [path, message] : cases) {
         try {
             InputFile input(path);
             ADD_FAILURE() << "no error for " << path;
         } catch (const core::IoError& e) {
-            EXPECT_NE(std::string(e.what()).find(path.string()), std::string::npos) << e.what();
+            EXPECT_EQ(std::string(e.what()), message);
         }
     }
-    ::close(writer);
 }
 
 }  // namespace
