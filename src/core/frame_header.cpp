@@ -31,8 +31,8 @@ int coefficient(int versionIndex, int layerIndex) {
 }
 
 bool knownVersionAndLayer(int versionIndex, int layerIndex) {
-    return versionIndex >= 0 && versionIndex <= 3 && versionIndex != 1 && layerIndex >= 1 &&
-           layerIndex <= 3;
+    return versionIndex >= 0 && versionIndex <= 3 && versionIndex != 1 && layerIndex >= kLayer3 &&
+           layerIndex <= kLayer1;
 }
 
 }  // namespace
