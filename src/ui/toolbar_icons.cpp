@@ -25,9 +25,14 @@ void drawWave(QPainter& p, double x0, double x1, const QColor& color) {
     }
 }
 
-QPixmap canvas() {
+// A transparent square with what paint draws on it, smoothed.
+QPixmap picture(void (*paint)(QPainter&)) {
     QPixmap pixmap(kSize, kSize);
     pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    paint(p);
+    p.end();
     return pixmap;
 }
 
@@ -35,45 +40,30 @@ const QColor kWave(40, 90, 170);
 const QColor kMark(200, 40, 40);
 const QColor kFaint(160, 170, 185);
 
-QPixmap drawTrim() {
-    QPixmap pm = canvas();
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
+void paintTrim(QPainter& p) {
     drawWave(p, 3, 29, kFaint);
     drawWave(p, 10, 22, kWave);
     p.setPen(QPen(kMark, 2));
     p.drawLine(8, 3, 8, 29);
     p.drawLine(24, 3, 24, 29);
-    return pm;
 }
 
-QPixmap drawSplit() {
-    QPixmap pm = canvas();
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
+void paintSplit(QPainter& p) {
     drawWave(p, 3, 13, kWave);
     drawWave(p, 19, 29, kWave);
     p.setPen(QPen(kMark, 2, Qt::DashLine));
     p.drawLine(16, 2, 16, 30);
-    return pm;
 }
 
-QPixmap drawJoin() {
-    QPixmap pm = canvas();
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
+void paintJoin(QPainter& p) {
     drawWave(p, 2, 11, kWave);
     drawWave(p, 21, 30, QColor(30, 140, 90));
     p.setPen(QPen(kMark, 2.5));
     p.drawLine(13, 16, 19, 16);
     p.drawLine(16, 13, 16, 19);
-    return pm;
 }
 
-QPixmap drawPreview() {
-    QPixmap pm = canvas();
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
+void paintPreview(QPainter& p) {
     drawWave(p, 3, 29, kFaint);
     drawWave(p, 3, 13, kWave);
     QPainterPath triangle;
@@ -82,13 +72,9 @@ QPixmap drawPreview() {
     triangle.lineTo(15, 24);
     triangle.closeSubpath();
     p.fillPath(triangle, QColor(30, 140, 90));
-    return pm;
 }
 
-QPixmap drawBatch() {
-    QPixmap pm = canvas();
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
+void paintBatch(QPainter& p) {
     for (int i = 2; i >= 0; --i) {
         const QRectF page(4 + i * 4, 4 + i * 4, 18, 20);
         p.setPen(QPen(kWave.darker(), 1.5));
@@ -99,13 +85,9 @@ QPixmap drawBatch() {
     for (int line = 0; line < 3; ++line) {
         p.drawLine(QPointF(12, 15 + line * 4), QPointF(23, 15 + line * 4));
     }
-    return pm;
 }
 
-QPixmap drawHelp() {
-    QPixmap pm = canvas();
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
+void paintHelp(QPainter& p) {
     p.setPen(Qt::NoPen);
     p.setBrush(kWave);
     p.drawEllipse(QRectF(3, 3, 26, 26));
@@ -115,13 +97,12 @@ QPixmap drawHelp() {
     p.setFont(font);
     p.setPen(Qt::white);
     p.drawText(QRectF(3, 3, 26, 26), Qt::AlignCenter, QStringLiteral("?"));
-    return pm;
 }
 
 struct IconSource {
     const char* theme;
-    QStyle::StandardPixmap standard;  // used when draw is nullptr
-    QPixmap (*draw)();
+    QStyle::StandardPixmap standard;  // used when paint is nullptr
+    void (*paint)(QPainter&);
 };
 
 constexpr std::array<IconSource, 11> kIcons = {{
@@ -130,12 +111,12 @@ constexpr std::array<IconSource, 11> kIcons = {{
     {"list-remove", QStyle::SP_TrashIcon, nullptr},
     {"go-up", QStyle::SP_ArrowUp, nullptr},
     {"go-down", QStyle::SP_ArrowDown, nullptr},
-    {nullptr, QStyle::SP_CustomBase, drawTrim},
-    {nullptr, QStyle::SP_CustomBase, drawSplit},
-    {nullptr, QStyle::SP_CustomBase, drawJoin},
-    {nullptr, QStyle::SP_CustomBase, drawPreview},
-    {nullptr, QStyle::SP_CustomBase, drawBatch},
-    {"help-contents", QStyle::SP_CustomBase, drawHelp},
+    {nullptr, QStyle::SP_CustomBase, paintTrim},
+    {nullptr, QStyle::SP_CustomBase, paintSplit},
+    {nullptr, QStyle::SP_CustomBase, paintJoin},
+    {nullptr, QStyle::SP_CustomBase, paintPreview},
+    {nullptr, QStyle::SP_CustomBase, paintBatch},
+    {"help-contents", QStyle::SP_CustomBase, paintHelp},
 }};
 
 }  // namespace
@@ -145,8 +126,8 @@ QIcon toolbarIcon(int image) {
         return {};
     }
     const IconSource& source = kIcons[static_cast<std::size_t>(image - 1)];
-    const QIcon fallback = source.draw != nullptr
-                               ? QIcon(source.draw())
+    const QIcon fallback = source.paint != nullptr
+                               ? QIcon(picture(source.paint))
                                : QApplication::style()->standardIcon(source.standard);
     if (source.theme == nullptr) {
         return fallback;
