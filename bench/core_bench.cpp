@@ -43,7 +43,7 @@ void analyseBench(benchmark::State& state, const fs::path& path) {
     std::int64_t count = 0;
     for (auto _ : state) {
         count = core::analyseFrames(record, index, quiet);
-        benchmark::DoNotOptimize(index.data());
+        benchmark::DoNotOptimize(index.last());
     }
     state.SetBytesProcessed(state.iterations() * (record.audioEnd - record.audioStart + 1));
     state.counters["frames"] = static_cast<double>(count - 1);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "core/frame_analysis.h"
 #include "core/frame_header.h"
@@ -27,14 +28,12 @@ void checkRecord(const core::Mp3FileRecord& r, std::int64_t size) {
     FUZZ_CHECK(!r.hasId3v1 || r.audioEnd <= size - 128);
 }
 
-void checkIndex(const core::Mp3FileRecord& r, const core::FrameIndex& index, std::int64_t count,
+void checkIndex(const core::Mp3FileRecord& r, const std::vector<std::int64_t>& positions,
                 const std::uint8_t* data) {
-    FUZZ_CHECK(count == static_cast<std::int64_t>(index.size()));
-    FUZZ_CHECK(!index.empty());
-    for (std::size_t k = 1; k < index.size(); ++k) {
-        const std::int64_t pos = index[k];
+    for (std::size_t k = 0; k < positions.size(); ++k) {
+        const std::int64_t pos = positions[k];
         FUZZ_CHECK(pos >= r.audioStart && pos <= r.audioEnd);
-        FUZZ_CHECK(k == 1 || pos > index[k - 1]);
+        FUZZ_CHECK(k == 0 || pos > positions[k - 1]);
         // The header's four bytes may run past the region, never past the file.
         if (pos + 3 <= r.fileSize) {
             FUZZ_CHECK(core::isValidHeader(data + pos - 1));
@@ -56,13 +55,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     core::FrameIndex index;
     core::NoProgress progress;
     const std::int64_t count = core::analyseFrames(record, index, progress);
-    checkIndex(record, index, count, data);
+    FUZZ_CHECK(count == index.count() + 1);
+    core::ByteReader reader(path);
+    const std::vector<std::int64_t> positions = core::listPositions(index, reader);
+    checkIndex(record, positions, data);
+
+    // An index keeping few positions finds the others again, as the walk found them.
+    core::FrameIndex sparse(2);
+    core::analyseFrames(record, sparse, progress);
+    for (std::int64_t k = 1; k <= sparse.count(); ++k) {
+        FUZZ_CHECK(sparse.at(k, reader) == positions[static_cast<std::size_t>(k - 1)]);
+    }
 
     // A walk told to stop early finds the same first frames.
     const std::int64_t maxFrames = static_cast<std::int64_t>(size % 7);
     core::FrameIndex prefix;
     const std::int64_t found = core::analyseFrames(record, prefix, progress, maxFrames);
     FUZZ_CHECK(found == std::min(count, maxFrames + 1));
-    FUZZ_CHECK(std::equal(prefix.begin() + 1, prefix.end(), index.begin() + 1));
+    const std::vector<std::int64_t> first = core::listPositions(prefix, reader);
+    FUZZ_CHECK(std::equal(first.begin(), first.end(), positions.begin()));
     return 0;
 }

@@ -60,17 +60,19 @@ void checkCompletionFromKnownFrames(const core::XingFrame& xing, const std::uint
     record.audioEnd = record.fileSize;
     core::FrameIndex index;
     core::NoProgress progress;
-    auto last = core::analyseFrames(record, index, progress) - 1;
-    while (last >= 1 && index[static_cast<std::size_t>(last)] + 4 > record.audioEnd + 1) {
+    core::analyseFrames(record, index, progress);
+    core::ByteReader reader(record.path);
+    const std::vector<std::int64_t> positions = core::listPositions(index, reader);
+    const auto at = [&](std::int64_t k) { return positions[static_cast<std::size_t>(k - 1)]; };
+    auto last = index.count();
+    while (last >= 1 && at(last) + 4 > record.audioEnd + 1) {
         --last;
     }
     if (last < 1) {
         return;
     }
-    const std::int64_t first = index[1];
-    const std::int64_t end = last + 1 < static_cast<std::int64_t>(index.size())
-                                 ? index[static_cast<std::size_t>(last + 1)]
-                                 : record.audioEnd + 1;
+    const std::int64_t first = at(1);
+    const std::int64_t end = last < index.count() ? at(last + 1) : record.audioEnd + 1;
     std::vector<std::uint8_t> bytes = xing.bytes;
     bytes.insert(bytes.end(), audio + first - 1, audio + end - 1);
     output.write(bytes.data(), bytes.size());
@@ -80,8 +82,8 @@ void checkCompletionFromKnownFrames(const core::XingFrame& xing, const std::uint
     output.write(bytes.data(), bytes.size());
     const auto shift = static_cast<std::int64_t>(xing.bytes.size()) + 1 - first;
     core::completeXingFrame(
-        output.path(), xing.frameCountPosition, last,
-        [&](std::int64_t k) { return index[static_cast<std::size_t>(k)] + shift; }, progress);
+        output.path(), xing.frameCountPosition, last, [&](std::int64_t k) { return at(k) + shift; },
+        progress);
     FUZZ_CHECK(fuzz::readFile(output.path()) == scanned);
 }
 

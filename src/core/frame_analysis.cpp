@@ -1,6 +1,5 @@
 #include "core/frame_analysis.h"
 
-#include <algorithm>
 #include <limits>
 
 #include "core/byte_reader.h"
@@ -24,7 +23,7 @@ std::int64_t analyseFrames(const Mp3FileRecord& record, FrameIndex& frameIndex,
 namespace {
 
 std::int64_t walk(const Mp3FileRecord& record, FrameIndex& frameIndex, Progress& progress,
-                  std::int64_t maxFrames, ByteSink* sink) {
+                  std::int64_t maxFrames, FrameSink* sink) {
     progress.status("Full MP3 Analysis - May take some time...");
     // A quarter of the reader's usual window walks a long file as fast and reads less for a
     // short walk (a preview of a long file needs only its first frames).
@@ -33,22 +32,11 @@ std::int64_t walk(const Mp3FileRecord& record, FrameIndex& frameIndex, Progress&
     const std::int64_t start = record.audioStart;
     const std::int64_t end = record.audioEnd;
 
-    frameIndex.assign(1, 0);
-    if (end >= start) {
-        // Enough room for a constant-bit-rate file of the first frame's length, so the walk of
-        // a long file rarely moves the index around.
-        const std::uint8_t* b = reader.bytesAt(start, 4);
-        const int firstLength = isValidHeader(b) ? frameLength(decodeHeader(b)) : 0;
-        if (firstLength > 0) {
-            frameIndex.reserve(
-                static_cast<std::size_t>(std::min((end - start + 1) / firstLength, maxFrames) + 2));
-        }
-    }
-
+    frameIndex.clear();
     int steps = 0;
     std::int64_t pos = start;
     // The limit is checked before each frame is taken, so that a limit of 0 takes none.
-    while (pos <= end && static_cast<std::int64_t>(frameIndex.size()) <= maxFrames) {
+    while (pos <= end && frameIndex.count() < maxFrames) {
         if (++steps == kStepsPerReport) {
             steps = 0;
             progress.fraction(pos - start, end - start + 1);
@@ -62,7 +50,10 @@ std::int64_t walk(const Mp3FileRecord& record, FrameIndex& frameIndex, Progress&
             pos = reader.find(kSync, pos + 1, end);
             continue;
         }
-        frameIndex.push_back(pos);
+        frameIndex.add(pos);
+        if (sink != nullptr) {
+            sink->frame(frameIndex.count(), pos);
+        }
         pos += frameLength(decodeHeader(b));
         if (pos - 1 == end) {
             break;
@@ -72,7 +63,7 @@ std::int64_t walk(const Mp3FileRecord& record, FrameIndex& frameIndex, Progress&
     progress.fraction(total, total);
     progress.status("Complete");
     reader.flushToSink();
-    return static_cast<std::int64_t>(frameIndex.size());
+    return frameIndex.count() + 1;
 }
 
 }  // namespace
@@ -83,7 +74,7 @@ std::int64_t analyseFrames(const Mp3FileRecord& record, FrameIndex& frameIndex, 
 }
 
 std::int64_t analyseFrames(const Mp3FileRecord& record, FrameIndex& frameIndex, Progress& progress,
-                           ByteSink& sink) {
+                           FrameSink& sink) {
     return walk(record, frameIndex, progress, std::numeric_limits<std::int64_t>::max(), &sink);
 }
 

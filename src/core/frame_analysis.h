@@ -1,19 +1,23 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "core/byte_reader.h"
+#include "core/frame_index.h"
 #include "core/mp3_file.h"
 #include "core/progress.h"
 
 namespace tarvolin::core {
 
-// Positions of every frame: element k (1..N) is the 1-based position of frame k's first byte;
-// element 0 is unused.
-using FrameIndex = std::vector<std::int64_t>;
+// A ByteSink that also hears of every frame the moment the walk finds it, for work that needs
+// particular frames' positions while the walk is still reading.
+class FrameSink : public ByteSink {
+public:
+    virtual void frame(std::int64_t k, std::int64_t pos) = 0;
+};
 
-// Walks the audio region of a scanned file frame by frame and fills frameIndex. Returns N + 1.
+// Walks the audio region of a scanned file frame by frame and fills frameIndex (emptied first)
+// with the N frames it finds. Returns N + 1.
 // Reports "Full MP3 Analysis - May take some time..." then "Complete"; throws Cancelled or
 // IoError.
 std::int64_t analyseFrames(const Mp3FileRecord& record, FrameIndex& frameIndex, Progress& progress);
@@ -23,9 +27,9 @@ std::int64_t analyseFrames(const Mp3FileRecord& record, FrameIndex& frameIndex, 
 std::int64_t analyseFrames(const Mp3FileRecord& record, FrameIndex& frameIndex, Progress& progress,
                            std::int64_t maxFrames);
 
-// The whole walk, handing every window it reads to sink (see ByteSink): a save can write the
-// frames out as they go by instead of reading the file a second time.
+// The whole walk, handing every window it reads and every frame it finds to sink: a save can
+// write the frames out as they go by instead of reading the file a second time.
 std::int64_t analyseFrames(const Mp3FileRecord& record, FrameIndex& frameIndex, Progress& progress,
-                           ByteSink& sink);
+                           FrameSink& sink);
 
 }  // namespace tarvolin::core

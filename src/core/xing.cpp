@@ -10,6 +10,7 @@
 #include "core/byte_reader.h"
 #include "core/file_writer.h"
 #include "core/frame_header.h"
+#include "core/frame_index.h"
 
 namespace tarvolin::core {
 
@@ -43,69 +44,13 @@ int xingBitRateIndex(int versionIndex, int sampleRateIndex) {
     return 0;
 }
 
-// The first position at or after pos where a frame header is accepted, or 0 when none is left.
-// The scan and the look-ups of the table both step with it, so they meet the same frames.
-std::int64_t nextFrame(ByteReader& reader, std::int64_t pos) {
-    const std::int64_t size = reader.size();
-    while (pos + 3 <= size) {
-        if (isValidHeader(reader.bytesAt(pos, 4))) {
-            return pos;
-        }
-        pos = reader.find(0xFF, pos + 1, size);
-    }
-    return 0;
-}
-
 std::int64_t frameEnd(ByteReader& reader, std::int64_t pos) {
     return pos + frameLength(decodeHeader(reader.bytesAt(pos, 4)));
 }
 
-// The positions of the frames behind the Xing frame, held sparsely so that memory does not grow
-// with the file: the position of every stride-th frame (frames 1, 1 + stride, ...), the stride
-// doubling whenever maxKept positions are held. Any other frame is found again by stepping on
-// from the nearest one kept.
-class FramePositions {
-public:
-    explicit FramePositions(std::size_t maxKept) : maxKept_(std::max<std::size_t>(maxKept, 2)) {}
-
-    std::int64_t count() const { return count_; }
-
-    void add(std::int64_t pos) {
-        if (count_ % stride_ == 0) {
-            if (kept_.size() == maxKept_) {
-                for (std::size_t i = 0; 2 * i < kept_.size(); ++i) {
-                    kept_[i] = kept_[2 * i];
-                }
-                kept_.resize((kept_.size() + 1) / 2);
-                stride_ *= 2;
-            }
-            if (count_ % stride_ == 0) {
-                kept_.push_back(pos);
-            }
-        }
-        ++count_;
-    }
-
-    // Position of frame k, 1 <= k <= count().
-    std::int64_t at(std::int64_t k, ByteReader& reader) const {
-        const std::int64_t i = (k - 1) / stride_;
-        std::int64_t pos = kept_[static_cast<std::size_t>(i)];
-        for (std::int64_t step = i * stride_ + 1; step < k; ++step) {
-            pos = nextFrame(reader, frameEnd(reader, pos));
-        }
-        return pos;
-    }
-
-private:
-    std::size_t maxKept_;
-    std::vector<std::int64_t> kept_;
-    std::int64_t stride_ = 1;
-    std::int64_t count_ = 0;
-};
-
-FramePositions scanFramePositions(ByteReader& reader, std::int64_t from, std::size_t maxKept,
-                                  Progress& progress) {
-    FramePositions positions(maxKept);
+FrameIndex scanFramePositions(ByteReader& reader, std::int64_t from, std::size_t maxKept,
+                              Progress& progress) {
+    FrameIndex positions(maxKept);
     const std::int64_t size = reader.size();
     int steps = 0;
     std::int64_t pos = from;
@@ -224,7 +169,7 @@ void completeXingFrame(const std::filesystem::path& path, std::int64_t frameCoun
             throw IoError(path.string() + ": no Xing frame at the start of the file");
         }
         const int xingLength = frameLength(decodeHeader(b));
-        const FramePositions positions =
+        const FrameIndex positions =
             scanFramePositions(reader, 1 + xingLength, maxKeptPositions, progress);
         fileLength = reader.size();
         fillCounts(fields, positions.count(), fileLength);

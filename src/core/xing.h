@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "core/frame_index.h"
 #include "core/mp3_file.h"
 #include "core/progress.h"
 
@@ -31,10 +32,6 @@ std::int64_t writeXingFrame(const std::filesystem::path& path, const Mp3FileReco
 // the file does not start with a frame header.
 void completeXingFrame(const std::filesystem::path& path, std::int64_t frameCountPosition,
                        Progress& progress);
-
-// The completion keeps at most this many frame positions in memory, whatever the length of the
-// file; the table's frames between them are found again by walking on from the nearest.
-inline constexpr std::size_t kMaxKeptFramePositions = 1 << 18;
 
 // The same with another bound, so that tests can make it walk on from kept positions.
 void completeXingFrame(const std::filesystem::path& path, std::int64_t frameCountPosition,

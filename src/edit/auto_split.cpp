@@ -26,27 +26,35 @@ AutoSplitClick autoSplitClicked(const core::Mp3FileRecord& open, bool nowChecked
     return {true, false, true};
 }
 
-std::optional<AutoSplitValues> autoSplitValues(const core::FrameIndex& frameIndex,
-                                               std::int64_t count) {
-    const std::int64_t frames =
-        std::min<std::int64_t>(count - 1, static_cast<std::int64_t>(frameIndex.size()) - 1);
-    for (std::int64_t k = 1; k <= frames; ++k) {
-        if (frameIndex[static_cast<std::size_t>(k)] > kFloppyBytes) {
-            const auto total = static_cast<std::int64_t>(
-                std::floor(static_cast<double>(count) / static_cast<double>(k) + 1.0));
-            return AutoSplitValues{k, digitsText(k), digitsText(framesToMs(k)), digitsText(total)};
+std::optional<AutoSplitValues> autoSplitValues(
+    std::int64_t count, const std::function<std::int64_t(std::int64_t)>& frameAt) {
+    // Positions rise with k, so the first frame beyond the disk is found by halving.
+    std::int64_t low = 1;
+    std::int64_t high = count;  // frame `count` stands for "none"
+    while (low < high) {
+        const std::int64_t mid = low + (high - low) / 2;
+        if (frameAt(mid) > kFloppyBytes) {
+            high = mid;
+        } else {
+            low = mid + 1;
         }
     }
-    return std::nullopt;
+    const std::int64_t k = low;
+    if (k >= count) {
+        return std::nullopt;
+    }
+    const auto total = static_cast<std::int64_t>(
+        std::floor(static_cast<double>(count) / static_cast<double>(k) + 1.0));
+    return AutoSplitValues{k, digitsText(k), digitsText(framesToMs(k)), digitsText(total)};
 }
 
 AutoSplitResult runAutoSplit(core::Mp3FileRecord open, core::Progress& progress) {
     AutoSplitResult result;
     try {
-        core::FrameIndex index;
-        const std::int64_t count = core::analyseFrames(open, index, progress);
-        result.frameCount = count;
-        result.values = autoSplitValues(index, count);
+        const FramePositions frames = analyse(open, progress);
+        result.frameCount = frames.frames + 1;
+        result.values =
+            autoSplitValues(frames.frames + 1, [&](std::int64_t k) { return frames[k]; });
         result.ok = true;
     } catch (const core::Cancelled&) {
     } catch (const std::exception& e) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -30,10 +31,11 @@ struct AutoSplitValues {
     std::string secText;
     std::string totalText;
 };
-// From the analysis of the open file (count = frames + 1); nothing when no frame starts beyond
-// kFloppyBytes (the fields then keep their texts).
-std::optional<AutoSplitValues> autoSplitValues(const core::FrameIndex& frameIndex,
-                                               std::int64_t count);
+// From the analysis of the open file: count = frames + 1, frameAt(k) the position of frame k
+// (1..frames, rising with k). Nothing when no frame starts beyond kFloppyBytes (the fields then
+// keep their texts).
+std::optional<AutoSplitValues> autoSplitValues(
+    std::int64_t count, const std::function<std::int64_t(std::int64_t)>& frameAt);
 
 struct AutoSplitResult {
     bool ok = false;  // false: cancelled or failed (error names the file; empty when cancelled)

@@ -103,15 +103,24 @@ void commitAll(std::vector<OutputFile>& outputs, RunResult& result) {
     result.written.insert(result.written.end(), named.begin(), named.end());
 }
 
+std::int64_t FramePositions::operator[](std::int64_t k) const {
+    if (walkedWhole && k == frames + 1) {
+        return record->audioEnd + 1;
+    }
+    if (!reader_ && index.stride() > 1) {
+        // Look-ups step a few frames on from a kept position: a small window reads little.
+        reader_ = std::make_shared<core::ByteReader>(record->path, 16 << 10);
+    }
+    return index.at(k, *reader_);
+}
+
 FramePositions analyse(const core::Mp3FileRecord& record, core::Progress& progress) {
     // The walk follows the record's positions: a file changed since its scan would give frames
     // of some other file, and a refusal ("Trim Is Too Big") instead of the real reason.
     { const InputFile unchanged(record); }
-    FramePositions positions;
-    const std::int64_t count = core::analyseFrames(record, positions.index, progress);
-    positions.frames = count - 1;
-    positions.index.resize(static_cast<std::size_t>(count));
-    positions.index.push_back(record.audioEnd + 1);
+    FramePositions positions{&record};
+    positions.frames = core::analyseFrames(record, positions.index, progress) - 1;
+    positions.walkedWhole = true;
     return positions;
 }
 
@@ -119,7 +128,7 @@ namespace {
 
 // Writes the input's bytes from `next` to the end of its audio to out as the walk reads them;
 // stretches the walk jumped over (the rest of a frame that ran past a window) come from the file.
-class CopyingSink final : public core::ByteSink {
+class CopyingSink final : public core::FrameSink {
 public:
     // Opening the input checks that it is still the file its record describes.
     CopyingSink(const core::Mp3FileRecord& input, std::int64_t from, OutputFile& out,
@@ -139,6 +148,8 @@ public:
         out_.write(bytes + (begin - pos), static_cast<std::size_t>(end - begin));
         next_ = end;
     }
+
+    void frame(std::int64_t, std::int64_t) override {}
 
     // Whatever of the audio the walk did not read.
     void finish() { copyFromFile(last_ + 1); }
@@ -166,25 +177,19 @@ private:
 FramePositions analyseCopying(const core::Mp3FileRecord& record, std::int64_t from, OutputFile& out,
                               core::Progress& progress) {
     CopyingSink sink(record, from, out, progress);
-    FramePositions positions;
-    const std::int64_t count = core::analyseFrames(record, positions.index, progress, sink);
+    FramePositions positions{&record};
+    positions.frames = core::analyseFrames(record, positions.index, progress, sink) - 1;
+    positions.walkedWhole = true;
     sink.finish();
-    positions.frames = count - 1;
-    positions.index.resize(static_cast<std::size_t>(count));
-    positions.index.push_back(record.audioEnd + 1);
     return positions;
 }
 
 FramePositions analyseFirst(const core::Mp3FileRecord& record, std::int64_t count,
                             core::Progress& progress) {
     { const InputFile unchanged(record); }  // as analyse does
-    FramePositions positions;
-    const std::int64_t found = core::analyseFrames(record, positions.index, progress, count);
-    positions.frames = found - 1;
-    positions.index.resize(static_cast<std::size_t>(found));
-    if (positions.frames < count) {
-        positions.index.push_back(record.audioEnd + 1);  // the whole audio was walked
-    }
+    FramePositions positions{&record};
+    positions.frames = core::analyseFrames(record, positions.index, progress, count) - 1;
+    positions.walkedWhole = positions.frames < count;
     return positions;
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -29,13 +30,21 @@ struct Piece {
 
 using TagBytes = std::array<std::uint8_t, core::kId3v1Size>;
 
-// Frame positions of the analysed record: element k (1..N) frame k, element N + 1 the byte
-// after the audio, so that every "end before frame k" exists for k up to N + 1.
+// Frame positions of the analysed record: [k] for k 1..N is frame k, and [N + 1] the byte after
+// the audio once the walk reached its end, so that every "end before frame k" exists for k up
+// to N + 1. Frames the index does not keep are found again in the record's file.
 struct FramePositions {
-    core::FrameIndex index;
-    std::int64_t frames = 0;  // N
+    explicit FramePositions(const core::Mp3FileRecord* analysed = nullptr) : record(analysed) {}
 
-    std::int64_t operator[](std::int64_t k) const { return index[static_cast<std::size_t>(k)]; }
+    const core::Mp3FileRecord* record;
+    core::FrameIndex index;
+    std::int64_t frames = 0;   // N
+    bool walkedWhole = false;  // the walk reached the end of the audio
+
+    std::int64_t operator[](std::int64_t k) const;
+
+private:
+    mutable std::shared_ptr<core::ByteReader> reader_;
 };
 // Frames first..last of an analysed input, which a single piece copies whole.
 struct CopiedFrames {

@@ -1,6 +1,7 @@
 #include "edit/split.h"
 
 #include <algorithm>
+#include <deque>
 #include <optional>
 #include <set>
 #include <string>
@@ -56,7 +57,7 @@ namespace {
 // section they belong to. A section begins at a frame the walk may not have reached when a
 // window comes in, so bytes after the last frame found wait for the next window (they are then
 // read from the file, as is whatever the walk jumped over).
-class SectionSink final : public core::ByteSink {
+class SectionSink final : public core::FrameSink {
 public:
     struct Section {
         std::optional<OutputFile> out;  // none: skipped, its name is taken
@@ -79,10 +80,18 @@ public:
         if (progress_.cancelled()) {
             throw core::Cancelled();
         }
-        const std::int64_t found = index_.size() > 1 ? index_.back() : input_.audioStart;
+        const std::int64_t found = index_.count() > 0 ? index_.last() : input_.audioStart;
         const std::int64_t upTo =
             std::min({pos + static_cast<std::int64_t>(n), input_.audioEnd + 1, found + 1});
         writeUpTo(upTo, pos, bytes);
+    }
+
+    // The first frames of the sections after the first, kept until their section opens.
+    void frame(std::int64_t k, std::int64_t pos) override {
+        const std::int64_t f = layout_.framesPerSection;
+        if (k > 1 && f > 0 && (k - 1) % f == 0 && (k - 1) / f < sectionCount()) {
+            starts_.push_back(pos);
+        }
     }
 
     // The rest of the audio, once the walk has found every frame.
@@ -95,12 +104,10 @@ private:
 
     // Position of the first frame of the next section, when the walk has found it.
     std::optional<std::int64_t> nextSectionStart() const {
-        const auto k = static_cast<std::int64_t>(sections_.size());
-        const std::int64_t first = k * layout_.framesPerSection + 1;
-        if (k >= sectionCount() || static_cast<std::int64_t>(index_.size()) <= first) {
+        if (starts_.empty()) {
             return std::nullopt;
         }
-        return index_[static_cast<std::size_t>(first)];
+        return starts_.front();
     }
 
     // Bytes [next_, upTo); those from pos on are at bytes, those before come from the file.
@@ -139,6 +146,9 @@ private:
 
     void open() {
         const auto k = sections_.size();
+        if (k > 0) {
+            starts_.pop_front();
+        }
         const std::filesystem::path& target = layout_.outputs[k];
         Section section;
         if (layout_.skipExisting && pathExists(target)) {
@@ -181,6 +191,7 @@ private:
     core::Progress& progress_;
     RunResult& result_;
     std::vector<Section> sections_;
+    std::deque<std::int64_t> starts_;
 };
 
 }  // namespace
@@ -191,13 +202,13 @@ std::vector<OutputFile> writeSections(const SectionsSpec& layout, FramePositions
     const core::Mp3FileRecord& input = *layout.input;
     SectionSink sink(layout, frames.index, progress, result);
     const std::int64_t count = core::analyseFrames(input, frames.index, progress, sink);
+    frames.record = &input;
     frames.frames = count - 1;
+    frames.walkedWhole = true;
     if (analysedCount != nullptr) {
         *analysedCount = count;
     }
     sink.finish();
-    frames.index.resize(static_cast<std::size_t>(count));
-    frames.index.push_back(input.audioEnd + 1);
 
     std::vector<OutputFile> written;
     auto& sections = sink.sections();

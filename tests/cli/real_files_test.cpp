@@ -62,17 +62,19 @@ TEST(RealFiles, AnalysisFindsEveryFrameTheDecodersFound) {
         core::NoProgress progress;
         const std::int64_t count = core::analyseFrames(r, index, progress);
         ASSERT_EQ(count, f.framesFfprobe + 1);
-        ASSERT_GE(index.size(), static_cast<std::size_t>(count));
-        EXPECT_EQ(index[1], f.audioFirst);
+        core::ByteReader reader(f.path());
+        const std::vector<std::int64_t> positions = core::listPositions(index, reader);
+        ASSERT_EQ(static_cast<std::int64_t>(positions.size()), count - 1);
+        const auto at = [&](std::int64_t k) { return positions[static_cast<std::size_t>(k - 1)]; };
+        EXPECT_EQ(at(1), f.audioFirst);
 
         // Each frame starts where the one before it ends, and the last one ends the audio.
-        core::ByteReader reader(f.path());
         for (std::int64_t k = 1; k < count; ++k) {
-            const std::uint8_t* b = reader.bytesAt(index[k], 4);
+            const std::uint8_t* b = reader.bytesAt(at(k), 4);
             ASSERT_TRUE(core::isValidHeader(b)) << "frame " << k;
-            const std::int64_t end = index[k] + core::frameLength(core::decodeHeader(b)) - 1;
+            const std::int64_t end = at(k) + core::frameLength(core::decodeHeader(b)) - 1;
             if (k + 1 < count) {
-                ASSERT_EQ(index[k + 1], end + 1) << "frame " << k;
+                ASSERT_EQ(at(k + 1), end + 1) << "frame " << k;
             } else {
                 EXPECT_EQ(end, f.audioLast);
             }

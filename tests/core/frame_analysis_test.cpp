@@ -15,25 +15,39 @@ using test::FrameSpec;
 using test::StreamBuilder;
 using test::TempDir;
 
-// The frame positions the walk finds in the audio region of the file b makes.
-FrameIndex walk(const StreamBuilder& b, Mp3FileRecord* scanned = nullptr) {
+using Positions = std::vector<std::int64_t>;
+
+// Every position the index gives, frame 1 first.
+Positions listed(const FrameIndex& index, const Mp3FileRecord& r) {
+    ByteReader reader(r.path);
+    Positions all;
+    for (std::int64_t k = 1; k <= index.count(); ++k) {
+        all.push_back(index.at(k, reader));
+    }
+    EXPECT_EQ(listPositions(index, reader), all);
+    return all;
+}
+
+// The frame positions the walk finds in the audio region of the file b makes, with an index
+// keeping at most maxKept of them.
+Positions walk(const StreamBuilder& b, std::size_t maxKept = kMaxKeptFramePositions,
+               Mp3FileRecord* scanned = nullptr) {
     TempDir dir;
     Mp3FileRecord r;
     EXPECT_TRUE(scanMp3File(dir.write("a.mp3", b.data()), r));
-    FrameIndex index{7, 7, 7};  // earlier contents must not survive
+    FrameIndex index(maxKept);
+    index.add(7);  // earlier contents must not survive
     NoProgress progress;
     const std::int64_t count = analyseFrames(r, index, progress);
-    EXPECT_EQ(count, static_cast<std::int64_t>(index.size()));
+    EXPECT_EQ(count, index.count() + 1);
     if (scanned) {
         *scanned = r;
     }
-    return index;
+    return listed(index, r);
 }
 
-FrameIndex expectedIndex(const StreamBuilder& b) {
-    FrameIndex index{0};
-    index.insert(index.end(), b.framePositions().begin(), b.framePositions().end());
-    return index;
+Positions expectedIndex(const StreamBuilder& b) {
+    return b.framePositions();
 }
 
 struct WalkCase {
@@ -105,23 +119,33 @@ TEST_P(Walk, FindsEveryFrameAndNothingElse) {
     EXPECT_EQ(walk(b), expectedIndex(b));
 }
 
+// An index that keeps only a few positions finds the others again in the file.
+TEST_P(Walk, SparseIndexGivesTheSamePositions) {
+    StreamBuilder b;
+    GetParam().build(b);
+    for (const std::size_t maxKept : {2, 3, 7}) {
+        SCOPED_TRACE(maxKept);
+        EXPECT_EQ(walk(b, maxKept), expectedIndex(b));
+    }
+}
+
 TEST_P(Walk, StopsAtTheFramesAskedFor) {
     StreamBuilder b;
     GetParam().build(b);
     TempDir dir;
     Mp3FileRecord r;
     ASSERT_TRUE(scanMp3File(dir.write("a.mp3", b.data()), r));
-    const FrameIndex all = expectedIndex(b);
-    const auto n = static_cast<std::int64_t>(all.size()) - 1;
+    const Positions all = expectedIndex(b);
+    const auto n = static_cast<std::int64_t>(all.size());
     for (const std::int64_t limit :
          {std::int64_t{0}, std::int64_t{1}, std::int64_t{2}, n - 1, n, n + 1}) {
         SCOPED_TRACE(limit);
         FrameIndex index;
         NoProgress progress;
         const std::int64_t count = analyseFrames(r, index, progress, limit);
-        const auto kept = static_cast<std::size_t>(std::clamp<std::int64_t>(limit, 0, n) + 1);
-        EXPECT_EQ(count, static_cast<std::int64_t>(kept));
-        EXPECT_EQ(index, FrameIndex(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(kept)));
+        const auto kept = std::clamp<std::int64_t>(limit, 0, n);
+        EXPECT_EQ(count, kept + 1);
+        EXPECT_EQ(listed(index, r), Positions(all.begin(), all.begin() + kept));
     }
 }
 
@@ -137,8 +161,7 @@ TEST(AnalyseFrames, ReportsStartAndCompletion) {
     FrameIndex index;
     RecordingProgress progress;
     EXPECT_EQ(analyseFrames(r, index, progress), 101);
-    EXPECT_EQ(index[1], 1);
-    EXPECT_EQ(index[100], 1 + 99 * 417);
+    EXPECT_EQ(index.last(), 1 + 99 * 417);
     EXPECT_EQ(progress.statuses,
               (std::vector<std::string>{"Full MP3 Analysis - May take some time...", "Complete"}));
     EXPECT_EQ(progress.lastDone, progress.lastTotal);
@@ -148,9 +171,8 @@ TEST(AnalyseFrames, EmptyRegionGivesCountOne) {
     StreamBuilder b;
     b.xing({});
     Mp3FileRecord scanned;
-    const FrameIndex index = walk(b, &scanned);
+    EXPECT_TRUE(walk(b, kMaxKeptFramePositions, &scanned).empty());
     EXPECT_GT(scanned.audioStart, scanned.audioEnd);
-    EXPECT_EQ(index.size(), 1u);
 }
 
 TEST(AnalyseFrames, StopsWhenCancelled) {
@@ -183,12 +205,30 @@ TEST(AnalyseFrames, PositionsBeyondFourGibibytes) {
     r.path = path;
     r.audioStart = tailStart;
     r.audioEnd = tailStart - 1 + static_cast<std::int64_t>(tail.bytes.size());
-    FrameIndex index;
+    FrameIndex index(4);
     NoProgress progress;
     ASSERT_EQ(analyseFrames(r, index, progress), 51);
+    const Positions found = listed(index, r);
     for (std::size_t k = 1; k <= 50; ++k) {
-        ASSERT_EQ(index[k], tailStart - 1 + tail.framePositions[k - 1]) << k;
+        ASSERT_EQ(found[k - 1], tailStart - 1 + tail.framePositions[k - 1]) << k;
     }
+}
+
+TEST(FrameIndex, LookUpInAChangedFileIsAnError) {
+    StreamBuilder b;
+    b.frames({}, 40);
+    TempDir dir;
+    Mp3FileRecord r;
+    ASSERT_TRUE(scanMp3File(dir.write("a.mp3", b.data()), r));
+    FrameIndex index(4);
+    NoProgress progress;
+    ASSERT_EQ(analyseFrames(r, index, progress), 41);
+    ASSERT_GT(index.stride(), 1);
+    dir.write("a.mp3", std::vector<std::uint8_t>(b.data().size(), 0));
+    ByteReader reader(r.path);
+    EXPECT_EQ(index.at(1, reader), 1) << "kept positions need no reading";
+    EXPECT_THROW(index.at(2, reader), IoError);
+    EXPECT_THROW(index.at(41, reader), std::out_of_range);
 }
 
 }  // namespace

@@ -11,24 +11,25 @@ using namespace tarvolin::test;
 
 TEST(AutoSplit, FindsTheFirstFrameBeyondAFloppyDisk) {
     // Frame 3448 is the first to start beyond byte 1,440,000; 9999 frames in all.
-    core::FrameIndex index(10000);
-    for (std::size_t k = 1; k < index.size(); ++k) {
-        index[k] = static_cast<std::int64_t>(k) * 4177 / 10;
-    }
-    ASSERT_LE(index[3447], kFloppyBytes);
-    ASSERT_GT(index[3448], kFloppyBytes);
-    const auto values = autoSplitValues(index, 10000);
+    const auto at = [](std::int64_t k) { return k * 4177 / 10; };
+    ASSERT_LE(at(3447), kFloppyBytes);
+    ASSERT_GT(at(3448), kFloppyBytes);
+    const auto values = autoSplitValues(10000, at);
     ASSERT_TRUE(values);
     EXPECT_EQ(values->frames, 3448);
     EXPECT_EQ(values->framesText, "3448");
     EXPECT_EQ(values->secText, "89558");
     EXPECT_EQ(values->totalText, "3");
+    // The first frame and the last one can be the answer.
+    EXPECT_EQ(autoSplitValues(5, [](std::int64_t k) { return k + kFloppyBytes; })->frames, 1);
+    EXPECT_EQ(
+        autoSplitValues(5, [](std::int64_t k) { return k + (k == 4) * kFloppyBytes; })->frames, 4);
 }
 
 TEST(AutoSplit, NothingBeyondTheDiskChangesNothing) {
-    core::FrameIndex index{0, 1, kFloppyBytes};
-    EXPECT_FALSE(autoSplitValues(index, 3));
-    EXPECT_FALSE(autoSplitValues(core::FrameIndex{0}, 1));
+    const auto at = [](std::int64_t k) { return k == 1 ? 1 : kFloppyBytes; };
+    EXPECT_FALSE(autoSplitValues(3, at));
+    EXPECT_FALSE(autoSplitValues(1, at));
 }
 
 TEST(AutoSplit, AnalysesTheOpenFile) {

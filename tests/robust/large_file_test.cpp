@@ -52,8 +52,9 @@ FrameBlock realFrames(const fs::path& file) {
     const Bytes all = test::readFile(file);
     FrameBlock block;
     block.bytes.assign(all.begin() + (r.audioStart - 1), all.begin() + r.audioEnd);
-    for (std::size_t k = 1; k < index.size(); ++k) {
-        block.starts.push_back(index[k] - r.audioStart);
+    core::ByteReader reader(file);
+    for (const std::int64_t pos : core::listPositions(index, reader)) {
+        block.starts.push_back(pos - r.audioStart);
     }
     return block;
 }
@@ -190,9 +191,11 @@ TEST_F(LargeFile, OverFourGibibytesScanAnalyseTrimSplitJoin) {
         core::FrameIndex index;
         core::NoProgress progress;
         ASSERT_EQ(core::analyseFrames(record, index, progress), n + 1);
+        EXPECT_GT(index.stride(), 1) << "the index keeps a bounded number of positions";
+        core::ByteReader reader(record.path);
         std::int64_t wrong = 0;
         for (std::int64_t k = 1; k <= n; ++k) {
-            wrong += index[static_cast<std::size_t>(k)] != big.position(k);
+            wrong += index.at(k, reader) != big.position(k);
         }
         EXPECT_EQ(wrong, 0);
     }

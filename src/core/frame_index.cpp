@@ -1,0 +1,98 @@
+#include "core/frame_index.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+#include "core/frame_header.h"
+#include "core/progress.h"
+
+namespace tarvolin::core {
+
+std::int64_t nextFrame(ByteReader& reader, std::int64_t pos) {
+    const std::int64_t size = reader.size();
+    while (pos + 3 <= size) {
+        if (isValidHeader(reader.bytesAt(pos, 4))) {
+            return pos;
+        }
+        pos = reader.find(0xFF, pos + 1, size);
+    }
+    return 0;
+}
+
+namespace {
+
+// The frame after the one at pos, as the walks that found them stepped. The analysis takes a
+// header whose last bytes lie past the end of the file (they read as 0), so this does too.
+std::int64_t followingFrame(ByteReader& reader, std::int64_t pos) {
+    const std::int64_t size = reader.size();
+    const std::uint8_t* b = reader.bytesAt(pos, 4);
+    if (isValidHeader(b)) {
+        pos += frameLength(decodeHeader(b));
+        while (pos <= size) {
+            if (isValidHeader(reader.bytesAt(pos, 4))) {
+                return pos;
+            }
+            pos = reader.find(0xFF, pos + 1, size);
+        }
+    }
+    throw IoError("Cannot read " + reader.path().string() + ": it changed while it was read");
+}
+
+}  // namespace
+
+FrameIndex::FrameIndex(std::size_t maxKept) : maxKept_(std::max<std::size_t>(maxKept, 2)) {}
+
+void FrameIndex::add(std::int64_t pos) {
+    if (count_ % stride_ == 0) {
+        if (kept_.size() == maxKept_) {
+            for (std::size_t i = 0; 2 * i < kept_.size(); ++i) {
+                kept_[i] = kept_[2 * i];
+            }
+            kept_.resize((kept_.size() + 1) / 2);
+            stride_ *= 2;
+        }
+        if (count_ % stride_ == 0) {
+            kept_.push_back(pos);
+        }
+    }
+    ++count_;
+    last_ = pos;
+}
+
+void FrameIndex::clear() {
+    kept_.clear();
+    stride_ = 1;
+    count_ = 0;
+    last_ = 0;
+}
+
+std::int64_t FrameIndex::at(std::int64_t k, ByteReader& reader) const {
+    if (k < 1 || k > count_) {
+        throw std::out_of_range("no frame " + std::to_string(k) + " in the index");
+    }
+    if (k == count_) {
+        return last_;
+    }
+    const std::int64_t i = (k - 1) / stride_;
+    std::int64_t pos = kept_[static_cast<std::size_t>(i)];
+    for (std::int64_t step = i * stride_ + 1; step < k; ++step) {
+        pos = followingFrame(reader, pos);
+    }
+    return pos;
+}
+
+std::vector<std::int64_t> listPositions(const FrameIndex& index, ByteReader& reader) {
+    std::vector<std::int64_t> positions;
+    if (index.count() == 0) {
+        return positions;
+    }
+    positions.reserve(static_cast<std::size_t>(index.count()));
+    positions.push_back(index.at(1, reader));
+    while (static_cast<std::int64_t>(positions.size()) < index.count()) {
+        positions.push_back(followingFrame(reader, positions.back()));
+    }
+    return positions;
+}
+
+}  // namespace tarvolin::core

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "core/byte_reader.h"
+
+namespace tarvolin::core {
+
+// An index keeps at most this many frame positions in memory, whatever the length of the file.
+inline constexpr std::size_t kMaxKeptFramePositions = 1 << 18;
+
+// The first position at or after pos where a frame header is accepted, or 0 when none is left.
+// The walks and the look-ups of an index step with it, so they meet the same frames.
+std::int64_t nextFrame(ByteReader& reader, std::int64_t pos);
+
+// The position of the frames found by a walk, frame 1 first, held sparsely so that memory does
+// not grow with the file: the position of every stride-th frame (frames 1, 1 + stride, ...),
+// the stride doubling whenever maxKept positions are held. Any other frame is found again by
+// stepping on from the nearest one kept, through a reader of the same file.
+class FrameIndex {
+public:
+    explicit FrameIndex(std::size_t maxKept = kMaxKeptFramePositions);
+
+    std::int64_t count() const { return count_; }
+    // Position of frame count(); 0 while there is none.
+    std::int64_t last() const { return last_; }
+    std::int64_t stride() const { return stride_; }
+
+    // The next frame, which starts at pos.
+    void add(std::int64_t pos);
+    void clear();
+
+    // Position of frame k, 1 <= k <= count(). Reads through reader only for a frame that is
+    // not kept; throws IoError when the frames are not there any more (the file changed).
+    std::int64_t at(std::int64_t k, ByteReader& reader) const;
+
+private:
+    std::size_t maxKept_;
+    std::vector<std::int64_t> kept_;
+    std::int64_t stride_ = 1;
+    std::int64_t count_ = 0;
+    std::int64_t last_ = 0;
+};
+
+// Positions of frames 1..index.count() in order, found in one pass through reader: for checks
+// of a whole walk. Throws IoError as FrameIndex::at does.
+std::vector<std::int64_t> listPositions(const FrameIndex& index, ByteReader& reader);
+
+}  // namespace tarvolin::core
