@@ -16,7 +16,9 @@ namespace tarvolin::core {
 static_assert(sizeof(off_t) >= 8, "files over 4 GiB need 64-bit file offsets");
 
 ByteReader::ByteReader(const std::filesystem::path& path, std::size_t windowSize)
-    : path_(path), window_(std::max<std::size_t>(windowSize, 16)) {
+    : path_(path),
+      windowSize_(std::max<std::size_t>(windowSize, 16)),
+      window_(std::make_unique_for_overwrite<std::uint8_t[]>(windowSize_)) {
     RegularFile file = openRegularFile(path);
     fd_ = std::move(file.fd);
     size_ = file.size;
@@ -31,18 +33,18 @@ std::uint8_t ByteReader::byteAt(std::int64_t pos) {
 }
 
 const std::uint8_t* ByteReader::bytesAt(std::int64_t pos, std::size_t n) {
-    if (n > window_.size()) {
+    if (n > windowSize_) {
         throw std::length_error("ByteReader::bytesAt: more bytes than the window holds");
     }
     const auto offset = pos - windowStart_;
     if (offset < 0 || static_cast<std::size_t>(offset) + n > windowLen_) {
         fill(pos, n);
     }
-    return window_.data() + (pos - windowStart_);
+    return window_.get() + (pos - windowStart_);
 }
 
 void ByteReader::read(std::int64_t pos, std::uint8_t* out, std::size_t n) {
-    if (n <= window_.size()) {
+    if (n <= windowSize_) {
         std::memcpy(out, bytesAt(pos, n), n);
     } else {
         readFile(pos, out, n);
@@ -55,21 +57,21 @@ void ByteReader::fill(std::int64_t pos, std::size_t n) {
     if (sink_ != nullptr) {
         flushToSink();
     }
-    const auto cap = static_cast<std::int64_t>(window_.size());
+    const auto cap = static_cast<std::int64_t>(windowSize_);
     std::int64_t start = pos;
     if (windowLen_ > 0 && pos < windowStart_) {
         start = std::max(pos + static_cast<std::int64_t>(n) - cap, std::min<std::int64_t>(pos, 1));
     }
-    readFile(start, window_.data(), window_.size());
+    readFile(start, window_.get(), windowSize_);
     windowStart_ = start;
-    windowLen_ = window_.size();
+    windowLen_ = windowSize_;
 }
 
 void ByteReader::flushToSink() {
     const std::int64_t inFile =
         std::min(static_cast<std::int64_t>(windowLen_), size_ - windowStart_ + 1);
     if (sink_ != nullptr && inFile > 0 && windowStart_ >= 1) {
-        sink_->take(windowStart_, window_.data(), static_cast<std::size_t>(inFile));
+        sink_->take(windowStart_, window_.get(), static_cast<std::size_t>(inFile));
     }
 }
 
@@ -105,7 +107,7 @@ void ByteReader::readFile(std::int64_t pos, std::uint8_t* out, std::size_t n) {
 }
 
 std::int64_t ByteReader::find(std::uint8_t value, std::int64_t from, std::int64_t to) {
-    const auto chunk = static_cast<std::int64_t>(window_.size() / 2);
+    const auto chunk = static_cast<std::int64_t>(windowSize_ / 2);
     for (std::int64_t pos = from; pos <= to; pos += chunk) {
         const auto n = static_cast<std::size_t>(std::min(chunk, to - pos + 1));
         const auto* p = bytesAt(pos, n);
@@ -117,7 +119,7 @@ std::int64_t ByteReader::find(std::uint8_t value, std::int64_t from, std::int64_
 }
 
 std::int64_t ByteReader::findLast(std::uint8_t value, std::int64_t from, std::int64_t downTo) {
-    const auto chunk = static_cast<std::int64_t>(window_.size() / 2);
+    const auto chunk = static_cast<std::int64_t>(windowSize_ / 2);
     for (std::int64_t end = from; end >= downTo; end -= chunk) {
         const std::int64_t begin = std::max(downTo, end - chunk + 1);
         const auto* p = bytesAt(begin, static_cast<std::size_t>(end - begin + 1));

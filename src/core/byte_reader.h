@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <vector>
+#include <memory>
 
 #include "core/open_file.h"
 
@@ -57,7 +57,10 @@ private:
     std::filesystem::path path_;
     UniqueFd fd_;
     std::int64_t size_ = 0;
-    std::vector<std::uint8_t> window_;
+    std::size_t windowSize_;
+    // Left uninitialised: every byte is read into before it is looked at, and a short walk
+    // would otherwise pay for zeroing a window it mostly never fills.
+    std::unique_ptr<std::uint8_t[]> window_;
     std::int64_t windowStart_ = 1;  // position of window_[0]
     std::size_t windowLen_ = 0;     // positions window_ covers (zeros past the end included)
     ByteSink* sink_ = nullptr;
