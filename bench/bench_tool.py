@@ -70,16 +70,18 @@ WHERE_TIME_GOES = [
     "the walk's own work on the frame headers. Join copies with `copy_file_range`.",
     "- VBR outputs get their Xing frame filled from the frames the analysis found; the output "
     "is read again only for a join, whose inputs are not analysed.",
-    "- Preview walks only to the end of the preview, so it costs about as much as starting "
-    "the program: `tarvolin-cli --version` takes 1.8 ms of CPU here, `dd` 1.35 ms. Half of "
-    "mp3splt's time for the same preview is below what any dynamically linked C++ program "
-    "needs to start on this machine.",
+    "- Preview walks only to the end of the preview, so it costs little more than starting "
+    "the program. tarvolin-cli is linked statically, because a dynamically linked start "
+    "spends most of its time in the loader resolving libstdc++'s symbols (`--version`: "
+    "0.8 ms instead of 2.1 ms). An empty statically linked C program takes 0.6 ms here: the "
+    "C library's start-up asks the processor for its cache sizes, which is slow in a virtual "
+    "machine, and every program in the table pays it.",
     "- `info` reads only around the first and last frames, whatever the file's size.",
-    "- Peak memory: the Xing completion keeps at most 2^18 frame positions, but the full "
-    "analysis still holds 8 bytes for every frame of the input (about 21 MB per GiB of "
-    "128 kbit/s audio, more while the index grows), so past about 2 GiB of input a trim or "
-    "split would pass 64 MB. Keeping every k-th position and walking on from the nearest "
-    "kept one, as the Xing completion does, would bound it.",
+    "- Peak memory does not grow with the input: the frame index keeps at most 2^18 frame "
+    "positions (2 MiB), the stride between kept frames doubling as the walk goes on, and "
+    "finds any other frame by stepping on from the nearest kept one. A trim of the 1 GiB "
+    "files peaks at about 4 MB; `scripts/test --large` (4.36 GB, 10.4 million frames) at "
+    "12.5 MB, the test's own data included.",
 ]
 
 
@@ -182,7 +184,8 @@ def report(results, markdown):
         meta["command"],
         "```",
         "",
-        "Each job runs %s times after %s warm-up runs under hyperfine, with its outputs removed "
+        "Each job runs %s times (the previews and `info`, which take a few milliseconds, five "
+        "times as often) after %s warm-up runs under hyperfine, with its outputs removed "
         "(and `sync`) before every run; inputs are in the page cache. Times are wall-clock "
         "medians, and the targets are judged on them; (CPU ms) is tarvolin's mean user + system "
         "time and (CPU) the same ratio to the copy limit in CPU time, which other work on the "
