@@ -22,6 +22,7 @@ ByteReader::ByteReader(const std::filesystem::path& path, std::size_t windowSize
     RegularFile file = openRegularFile(path);
     fd_ = std::move(file.fd);
     size_ = file.size;
+    modifiedNs_ = file.modifiedNs;
 }
 
 void ByteReader::fail(const char* what) const {

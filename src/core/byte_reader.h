@@ -29,6 +29,8 @@ public:
     ByteReader& operator=(const ByteReader&) = delete;
 
     std::int64_t size() const { return size_; }
+    // The file's last modification when it was opened, nanoseconds since the epoch.
+    std::int64_t modifiedNs() const { return modifiedNs_; }
     const std::filesystem::path& path() const { return path_; }
 
     std::uint8_t byteAt(std::int64_t pos);
@@ -57,6 +59,7 @@ private:
     std::filesystem::path path_;
     UniqueFd fd_;
     std::int64_t size_ = 0;
+    std::int64_t modifiedNs_ = 0;
     std::size_t windowSize_;
     // Left uninitialised: every byte is read into before it is looked at, and a short walk
     // would otherwise pay for zeroing a window it mostly never fills.

@@ -209,6 +209,7 @@ bool scanMp3File(const std::filesystem::path& path, Mp3FileRecord& record) {
     Mp3FileRecord found;
     found.path = path;
     found.fileSize = reader.size();
+    found.modifiedNs = reader.modifiedNs();
     found.audioStart = 1;
     found.audioEnd = found.fileSize;
     skipId3v2(reader, found);

@@ -10,6 +10,9 @@ namespace tarvolin::core {
 struct Mp3FileRecord {
     std::filesystem::path path{};  // empty: no file
     std::int64_t fileSize = 0;
+    // The file's last modification at the scan (nanoseconds since the epoch; 0 unknown): a
+    // file rewritten in place at the same size, as taggers do, is still noticed.
+    std::int64_t modifiedNs = 0;
     int versionIndex = 0;
     int layerIndex = 0;
     std::string bitRateText{};  // "128", or "VBR" for a file with a Xing/VBRI header

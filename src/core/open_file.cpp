@@ -46,7 +46,9 @@ RegularFile openRegularFile(const std::filesystem::path& path) {
         throw OpenError(path, OpenError::Step::notRegular, "not a regular file",
                         S_ISDIR(st.st_mode));
     }
-    return {std::move(fd), st.st_size};
+    const std::int64_t modified =
+        std::int64_t{st.st_mtim.tv_sec} * 1'000'000'000 + st.st_mtim.tv_nsec;
+    return {std::move(fd), st.st_size, modified};
 }
 
 }  // namespace tarvolin::core

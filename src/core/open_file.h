@@ -29,6 +29,7 @@ private:
 struct RegularFile {
     UniqueFd fd;
     std::int64_t size = 0;
+    std::int64_t modifiedNs = 0;  // last modification, nanoseconds since the epoch
 };
 
 // Why openRegularFile refused a path. what() reads "cannot open PATH: REASON", or "cannot read"

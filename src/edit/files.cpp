@@ -44,10 +44,12 @@ InputFile::InputFile(const std::filesystem::path& path) : path_(path) {
     core::RegularFile file = openInput(path);
     fd_ = std::move(file.fd);
     size_ = file.size;
+    modifiedNs_ = file.modifiedNs;
 }
 
 InputFile::InputFile(const core::Mp3FileRecord& record) : InputFile(record.path) {
-    if (size_ != record.fileSize) {
+    const bool rewritten = record.modifiedNs != 0 && modifiedNs_ != record.modifiedNs;
+    if (size_ != record.fileSize || rewritten) {
         throw core::IoError("Cannot read " + path_.string() +
                             ": the file has changed since it was opened");
     }

@@ -21,8 +21,8 @@ bool pathExists(const std::filesystem::path& path);
 class InputFile {
 public:
     explicit InputFile(const std::filesystem::path& path);
-    // Also refuses a file whose size is no longer the one its record was scanned with: its
-    // positions would point anywhere.
+    // Also refuses a file whose size or modification time is no longer the one its record was
+    // scanned with: its positions would point anywhere.
     explicit InputFile(const core::Mp3FileRecord& record);
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;
@@ -37,6 +37,7 @@ private:
     std::filesystem::path path_;
     core::UniqueFd fd_;
     std::int64_t size_ = 0;
+    std::int64_t modifiedNs_ = 0;
 };
 
 class OutputFile {

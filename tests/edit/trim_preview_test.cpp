@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <chrono>
 #include <csignal>
 
 #include "core/xing.h"
@@ -382,6 +383,24 @@ TEST(SaveRun, AnInputThatChangedSinceItsScanIsNotCut) {
         runJob(PreviewJob{in.record, 10, in.dir.file("out.mp3"), std::nullopt}, progress);
     EXPECT_EQ(result.outcome, Outcome::failed);
     EXPECT_NE(result.error.find(in.record.path.string()), std::string::npos) << result.error;
+    EXPECT_EQ(listing(in.dir.path()), std::vector<std::string>{"tagged.mp3"});
+}
+
+// A tagger rewrites the tag in place at the same size: the scan's positions no longer hold.
+TEST(SaveRun, AnInputRewrittenAtTheSameSizeIsNotCut) {
+    TaggedCbr in;
+    StreamBuilder b;
+    b.id3v2(50).junk(53).frames({}, 100).junk(5).id3v1({.title = "New"});
+    ASSERT_EQ(b.data().size(), in.bytes.size());
+    const auto scannedAt = std::filesystem::last_write_time(in.record.path);
+    writeFile(in.record.path, b.data());
+    std::filesystem::last_write_time(in.record.path, scannedAt + std::chrono::seconds(2));
+    RecordingProgress progress;
+    const RunResult result =
+        runJob(TrimJob{in.record, 1, 1, in.dir.file("out.mp3"), std::nullopt}, progress);
+    EXPECT_EQ(result.outcome, Outcome::failed);
+    EXPECT_NE(result.error.find(in.record.path.string()), std::string::npos) << result.error;
+    EXPECT_NE(result.error.find("changed"), std::string::npos) << result.error;
     EXPECT_EQ(listing(in.dir.path()), std::vector<std::string>{"tagged.mp3"});
 }
 
