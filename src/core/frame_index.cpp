@@ -67,12 +67,22 @@ void FrameIndex::clear() {
     last_ = 0;
 }
 
+std::optional<std::int64_t> FrameIndex::held(std::int64_t k) const {
+    if (k == count_ && k > 0) {
+        return last_;
+    }
+    if (k < 1 || k > count_ || (k - 1) % stride_ != 0) {
+        return std::nullopt;
+    }
+    return kept_[static_cast<std::size_t>((k - 1) / stride_)];
+}
+
 std::int64_t FrameIndex::at(std::int64_t k, ByteReader& reader) const {
     if (k < 1 || k > count_) {
         throw std::out_of_range("no frame " + std::to_string(k) + " in the index");
     }
-    if (k == count_) {
-        return last_;
+    if (const auto pos = held(k)) {
+        return *pos;
     }
     const std::int64_t i = (k - 1) / stride_;
     std::int64_t pos = kept_[static_cast<std::size_t>(i)];

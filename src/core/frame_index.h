@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "core/byte_reader.h"
@@ -32,8 +33,10 @@ public:
     void add(std::int64_t pos);
     void clear();
 
+    // Position of frame k when it is held (a kept one or the last), without reading.
+    std::optional<std::int64_t> held(std::int64_t k) const;
     // Position of frame k, 1 <= k <= count(). Reads through reader only for a frame that is
-    // not kept; throws IoError when the frames are not there any more (the file changed).
+    // not held; throws IoError when the frames are not there any more (the file changed).
     std::int64_t at(std::int64_t k, ByteReader& reader) const;
 
 private:

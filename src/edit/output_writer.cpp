@@ -107,7 +107,10 @@ std::int64_t FramePositions::operator[](std::int64_t k) const {
     if (walkedWhole && k == frames + 1) {
         return record->audioEnd + 1;
     }
-    if (!reader_ && index.stride() > 1) {
+    if (const auto pos = index.held(k)) {
+        return *pos;
+    }
+    if (!reader_) {
         // Look-ups step a few frames on from a kept position: a small window reads little.
         reader_ = std::make_shared<core::ByteReader>(record->path, 16 << 10);
     }
