@@ -9,21 +9,11 @@
 
 namespace tarvolin::core {
 
-std::int64_t nextFrame(ByteReader& reader, std::int64_t pos) {
-    const std::int64_t size = reader.size();
-    while (pos + 3 <= size) {
-        if (isValidHeader(reader.bytesAt(pos, 4))) {
-            return pos;
-        }
-        pos = reader.find(0xFF, pos + 1, size);
-    }
-    return 0;
-}
-
 namespace {
 
-// The frame after the one at pos, as the walks that found them stepped. The analysis takes a
-// header whose last bytes lie past the end of the file (they read as 0), so this does too.
+// The frame after the one at pos, as the walks that found them stepped (the analysis and the
+// Xing completion's scan agree between two frames they found). The analysis takes a header
+// whose last bytes lie past the end of the file (they read as 0), so this does too.
 std::int64_t followingFrame(ByteReader& reader, std::int64_t pos) {
     const std::int64_t size = reader.size();
     const std::uint8_t* b = reader.bytesAt(pos, 4);

@@ -12,11 +12,7 @@ namespace tarvolin::core {
 // An index keeps at most this many frame positions in memory, whatever the length of the file.
 inline constexpr std::size_t kMaxKeptFramePositions = 1 << 18;
 
-// The first position at or after pos where a frame header is accepted, or 0 when none is left.
-// The walks and the look-ups of an index step with it, so they meet the same frames.
-std::int64_t nextFrame(ByteReader& reader, std::int64_t pos);
-
-// The position of the frames found by a walk, frame 1 first, held sparsely so that memory does
+// Positions of the frames found by a walk, frame 1 first, held sparsely so that memory does
 // not grow with the file: the position of every stride-th frame (frames 1, 1 + stride, ...),
 // the stride doubling whenever maxKept positions are held. Any other frame is found again by
 // stepping on from the nearest one kept, through a reader of the same file.

@@ -44,6 +44,18 @@ int xingBitRateIndex(int versionIndex, int sampleRateIndex) {
     return 0;
 }
 
+// The first position at or after pos where a frame header is accepted, or 0 when none is left.
+std::int64_t nextFrame(ByteReader& reader, std::int64_t pos) {
+    const std::int64_t size = reader.size();
+    while (pos + 3 <= size) {
+        if (isValidHeader(reader.bytesAt(pos, 4))) {
+            return pos;
+        }
+        pos = reader.find(0xFF, pos + 1, size);
+    }
+    return 0;
+}
+
 std::int64_t frameEnd(ByteReader& reader, std::int64_t pos) {
     return pos + frameLength(decodeHeader(reader.bytesAt(pos, 4)));
 }

@@ -52,9 +52,9 @@ AutoSplitResult runAutoSplit(core::Mp3FileRecord open, core::Progress& progress)
     AutoSplitResult result;
     try {
         const FramePositions frames = analyse(open, progress);
-        result.frameCount = frames.frames + 1;
-        result.values =
-            autoSplitValues(frames.frames + 1, [&](std::int64_t k) { return frames[k]; });
+        const std::int64_t count = frames.count() + 1;
+        result.frameCount = count;
+        result.values = autoSplitValues(count, [&](std::int64_t k) { return frames[k]; });
         result.ok = true;
     } catch (const core::Cancelled&) {
     } catch (const std::exception& e) {

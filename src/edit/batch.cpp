@@ -177,7 +177,7 @@ bool previewOne(const BatchJob& job, const BatchItem& item, const core::Mp3FileR
         return true;
     }
     const FramePositions frames = analyseFirst(record, job.previewFrames + 1, progress);
-    if (job.previewFrames > frames.frames) {
+    if (job.previewFrames > frames.count()) {
         result.skipped.push_back({item.source, std::string(kTooShortToPreview)});
         return true;
     }

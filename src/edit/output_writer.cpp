@@ -27,7 +27,7 @@ bool completeFromCopiedFrames(const OutputSpec& layout, const OutputFile& out,
                               std::int64_t frameCountPosition, core::Progress& progress) {
     const CopiedFrames& c = layout.copied;
     if (c.frames == nullptr || layout.pieces.size() != 1 || c.first < 1 || c.last < c.first ||
-        c.last > c.frames->frames) {
+        c.last > c.frames->count()) {
         return false;
     }
     const Piece& piece = layout.pieces.front();
@@ -104,7 +104,7 @@ void commitAll(std::vector<OutputFile>& outputs, RunResult& result) {
 }
 
 std::int64_t FramePositions::operator[](std::int64_t k) const {
-    if (walkedWhole && k == frames + 1) {
+    if (walkedWhole && k == count() + 1) {
         return record->audioEnd + 1;
     }
     if (const auto pos = index.held(k)) {
@@ -122,7 +122,7 @@ FramePositions analyse(const core::Mp3FileRecord& record, core::Progress& progre
     // of some other file, and a refusal ("Trim Is Too Big") instead of the real reason.
     { const InputFile unchanged(record); }
     FramePositions positions{&record};
-    positions.frames = core::analyseFrames(record, positions.index, progress) - 1;
+    core::analyseFrames(record, positions.index, progress);
     positions.walkedWhole = true;
     return positions;
 }
@@ -181,7 +181,7 @@ FramePositions analyseCopying(const core::Mp3FileRecord& record, std::int64_t fr
                               core::Progress& progress) {
     CopyingSink sink(record, from, out, progress);
     FramePositions positions{&record};
-    positions.frames = core::analyseFrames(record, positions.index, progress, sink) - 1;
+    core::analyseFrames(record, positions.index, progress, sink);
     positions.walkedWhole = true;
     sink.finish();
     return positions;
@@ -191,8 +191,8 @@ FramePositions analyseFirst(const core::Mp3FileRecord& record, std::int64_t coun
                             core::Progress& progress) {
     { const InputFile unchanged(record); }  // as analyse does
     FramePositions positions{&record};
-    positions.frames = core::analyseFrames(record, positions.index, progress, count) - 1;
-    positions.walkedWhole = positions.frames < count;
+    core::analyseFrames(record, positions.index, progress, count);
+    positions.walkedWhole = positions.count() < count;
     return positions;
 }
 

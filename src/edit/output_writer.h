@@ -38,9 +38,9 @@ struct FramePositions {
 
     const core::Mp3FileRecord* record;
     core::FrameIndex index;
-    std::int64_t frames = 0;   // N
     bool walkedWhole = false;  // the walk reached the end of the audio
 
+    std::int64_t count() const { return index.count(); }  // N
     std::int64_t operator[](std::int64_t k) const;
 
 private:

@@ -42,9 +42,9 @@ void runPreviewJob(const PreviewJob& job, core::Progress& progress, RunResult& r
                                       ? analyse(input, progress)
                                       : analyseFirst(input, job.frames + 1, progress);
     if (job.countAllFrames) {
-        result.frameCount = frames.frames + 1;
+        result.frameCount = frames.count() + 1;
     }
-    if (job.frames > frames.frames) {
+    if (job.frames > frames.count()) {
         result.outcome = Outcome::refused;
         result.refusal = messages::previewTooBig;
         return;

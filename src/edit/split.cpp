@@ -174,10 +174,10 @@ public:
             const std::int64_t firstFrame = (k - 1) * f + 1;
             const std::int64_t start = k == 1 ? input_.audioStart : (*frames)[firstFrame];
             const std::int64_t end =
-                k == n ? input_.audioEnd + 1 : (*frames)[std::min(k * f + 1, frames->frames + 1)];
+                k == n ? input_.audioEnd + 1 : (*frames)[std::min(k * f + 1, frames->count() + 1)];
             out.pieces = {{&input_, start, end - start}};
             out.copied = {frames, firstFrame,
-                          k == n ? frames->frames : std::min(k * f, frames->frames)};
+                          k == n ? frames->count() : std::min(k * f, frames->count())};
         }
         return out;
     }
@@ -203,7 +203,6 @@ std::vector<OutputFile> writeSections(const SectionsSpec& layout, FramePositions
     SectionSink sink(layout, frames.index, progress, result);
     const std::int64_t count = core::analyseFrames(input, frames.index, progress, sink);
     frames.record = &input;
-    frames.frames = count - 1;
     frames.walkedWhole = true;
     if (analysedCount != nullptr) {
         *analysedCount = count;

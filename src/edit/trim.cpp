@@ -49,7 +49,7 @@ std::int64_t keptStart(const core::Mp3FileRecord& input, std::int64_t startFrame
     }
     core::NoProgress quiet;  // a few frames; the full walk that follows reports
     const FramePositions head = analyseFirst(input, startFrames + 1, quiet);
-    return head.frames > startFrames ? head[startFrames + 1] : input.audioEnd + 1;
+    return head.count() > startFrames ? head[startFrames + 1] : input.audioEnd + 1;
 }
 
 }  // namespace
@@ -65,9 +65,9 @@ void runTrimJob(const TrimJob& job, core::Progress& progress, RunResult& result)
     const std::int64_t frameCountPosition = beginOutput(layout, out);
     const std::int64_t head = out.size();
     const FramePositions frames = analyseCopying(input, start, out, progress);
-    result.frameCount = frames.frames + 1;
+    result.frameCount = frames.count() + 1;
     // The check before the save used the scan's estimate; the analysis may have found fewer.
-    if (job.startFrames + job.endFrames > frames.frames) {
+    if (job.startFrames + job.endFrames > frames.count()) {
         result.outcome = Outcome::refused;
         result.refusal = messages::trimTooBig;
         return;  // the temporary file goes with out
@@ -78,11 +78,11 @@ void runTrimJob(const TrimJob& job, core::Progress& progress, RunResult& result)
                             ": it changed while it was read");
     }
     const std::int64_t end =
-        job.endFrames == 0 ? input.audioEnd + 1 : frames[frames.frames + 1 - job.endFrames];
+        job.endFrames == 0 ? input.audioEnd + 1 : frames[frames.count() + 1 - job.endFrames];
     progress.status(std::string(kSavingStatus));
     out.truncate(head + (end - start));
     layout.pieces = {{&input, start, end - start}};
-    layout.copied = {&frames, job.startFrames + 1, frames.frames - job.endFrames};
+    layout.copied = {&frames, job.startFrames + 1, frames.count() - job.endFrames};
     endOutput(layout, out, frameCountPosition, progress);
     out.commit();
     result.written.push_back(job.output);
