@@ -10,33 +10,47 @@ namespace tarvolin::core {
 namespace {
 
 constexpr std::uint8_t kSync = 0xFF;
-// Steps (frames or junk stretches) between two looks at the progress bar and Cancel button.
+// Frames (or sync bytes in junk) between two looks at the progress bar and Cancel button.
 constexpr int kStepsPerReport = 4096;
+
+int bitRateBits(const std::uint8_t* header) {
+    return header[2] >> 4;
+}
 
 }  // namespace
 
-std::int64_t analyseFrames(const Mp3FileRecord& record, FrameIndex& frameIndex,
-                           Progress& progress) {
-    return analyseFrames(record, frameIndex, progress, std::numeric_limits<std::int64_t>::max());
+std::int64_t findFrame(ByteReader& reader, std::int64_t from, std::int64_t last,
+                       Progress* progress) {
+    std::int64_t pos = from;
+    int steps = 0;
+    while (pos <= last && !isValidHeader(reader.bytesAt(pos, 4))) {
+        if (progress != nullptr && ++steps == kStepsPerReport && progress->cancelled()) {
+            throw Cancelled();
+        }
+        steps %= kStepsPerReport;
+        // Junk: no header can start before the next sync byte.
+        pos = reader.find(kSync, pos + 1, last);
+    }
+    return pos;
 }
 
-namespace {
-
-std::int64_t walk(const Mp3FileRecord& record, FrameIndex& frameIndex, Progress& progress,
-                  std::int64_t maxFrames, FrameSink* sink) {
+FrameWalk walkFrames(const Mp3FileRecord& record, FrameIndex& frameIndex, Progress& progress,
+                     std::int64_t maxFrames) {
     progress.status("Full MP3 Analysis - May take some time...");
     // A quarter of the reader's usual window walks a long file as fast and reads less for a
     // short walk (a preview of a long file needs only its first frames).
     ByteReader reader(record.path, 256 << 10);
-    reader.setSink(sink);
     const std::int64_t start = record.audioStart;
     const std::int64_t end = record.audioEnd;
 
     frameIndex.clear();
+    FrameWalk walk;
+    int firstBitRate = -1;
     int steps = 0;
-    std::int64_t pos = start;
     // The limit is checked before each frame is taken, so that a limit of 0 takes none.
-    while (pos <= end && frameIndex.count() < maxFrames) {
+    for (std::int64_t pos = findFrame(reader, start, end, &progress);
+         pos <= end && frameIndex.count() < maxFrames;
+         pos = findFrame(reader, pos, end, &progress)) {
         if (++steps == kStepsPerReport) {
             steps = 0;
             progress.fraction(pos - start, end - start + 1);
@@ -45,37 +59,28 @@ std::int64_t walk(const Mp3FileRecord& record, FrameIndex& frameIndex, Progress&
             }
         }
         const std::uint8_t* b = reader.bytesAt(pos, 4);
-        if (!isValidHeader(b)) {
-            // Junk: no header can start before the next sync byte.
-            pos = reader.find(kSync, pos + 1, end);
-            continue;
-        }
         frameIndex.add(pos);
-        if (sink != nullptr) {
-            sink->frame(frameIndex.count(), pos);
+        if (firstBitRate < 0) {
+            firstBitRate = bitRateBits(b);
         }
+        walk.mixedBitRates = walk.mixedBitRates || bitRateBits(b) != firstBitRate;
         pos += frameLength(decodeHeader(b));
-        if (pos - 1 == end) {
-            break;
-        }
     }
     const std::int64_t total = end >= start ? end - start + 1 : 0;
     progress.fraction(total, total);
     progress.status("Complete");
-    reader.flushToSink();
-    return frameIndex.count() + 1;
+    walk.frames = frameIndex.count();
+    return walk;
 }
 
-}  // namespace
+std::int64_t analyseFrames(const Mp3FileRecord& record, FrameIndex& frameIndex,
+                           Progress& progress) {
+    return analyseFrames(record, frameIndex, progress, std::numeric_limits<std::int64_t>::max());
+}
 
 std::int64_t analyseFrames(const Mp3FileRecord& record, FrameIndex& frameIndex, Progress& progress,
                            std::int64_t maxFrames) {
-    return walk(record, frameIndex, progress, maxFrames, nullptr);
-}
-
-std::int64_t analyseFrames(const Mp3FileRecord& record, FrameIndex& frameIndex, Progress& progress,
-                           FrameSink& sink) {
-    return walk(record, frameIndex, progress, std::numeric_limits<std::int64_t>::max(), &sink);
+    return walkFrames(record, frameIndex, progress, maxFrames).frames + 1;
 }
 
 }  // namespace tarvolin::core

@@ -9,12 +9,22 @@
 
 namespace tarvolin::core {
 
-// A ByteSink that also hears of every frame the moment the walk finds it, for work that needs
-// particular frames' positions while the walk is still reading.
-class FrameSink : public ByteSink {
-public:
-    virtual void frame(std::int64_t k, std::int64_t pos) = 0;
+// The first position in [from, last] where a valid frame header starts, or last + 1. Every walk
+// steps with it (the analysis, the index's look-ups, the Xing scan), so they all agree on which
+// bytes are frames: from a frame, the next one is searched for from where its length ends.
+// With progress, a long stretch of junk still looks at the Cancel button (throws Cancelled).
+std::int64_t findFrame(ByteReader& reader, std::int64_t from, std::int64_t last,
+                       Progress* progress = nullptr);
+
+// What a walk over the audio found besides the positions.
+struct FrameWalk {
+    std::int64_t frames = 0;     // N
+    bool mixedBitRates = false;  // frames of more than one bit rate
 };
+
+// The walk behind analyseFrames, stopped once maxFrames frames are found.
+FrameWalk walkFrames(const Mp3FileRecord& record, FrameIndex& frameIndex, Progress& progress,
+                     std::int64_t maxFrames);
 
 // Walks the audio region of a scanned file frame by frame and fills frameIndex (emptied first)
 // with the N frames it finds. Returns N + 1.
@@ -26,10 +36,5 @@ std::int64_t analyseFrames(const Mp3FileRecord& record, FrameIndex& frameIndex, 
 // frames of a long file. Returns one more than the frames found, at most maxFrames + 1.
 std::int64_t analyseFrames(const Mp3FileRecord& record, FrameIndex& frameIndex, Progress& progress,
                            std::int64_t maxFrames);
-
-// The whole walk, handing every window it reads and every frame it finds to sink: a save can
-// write the frames out as they go by instead of reading the file a second time.
-std::int64_t analyseFrames(const Mp3FileRecord& record, FrameIndex& frameIndex, Progress& progress,
-                           FrameSink& sink);
 
 }  // namespace tarvolin::core

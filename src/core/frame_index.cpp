@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/frame_analysis.h"
 #include "core/frame_header.h"
 #include "core/progress.h"
 
@@ -11,19 +12,15 @@ namespace tarvolin::core {
 
 namespace {
 
-// The frame after the one at pos, as the walks that found them stepped (the analysis and the
-// Xing completion's scan agree between two frames they found). The analysis takes a header
-// whose last bytes lie past the end of the file (they read as 0), so this does too.
+// The frame after the one at pos, as the walk that found them stepped. The analysis takes a
+// header whose last bytes lie past the end of the file (they read as 0), so this does too.
 std::int64_t followingFrame(ByteReader& reader, std::int64_t pos) {
-    const std::int64_t size = reader.size();
     const std::uint8_t* b = reader.bytesAt(pos, 4);
     if (isValidHeader(b)) {
-        pos += frameLength(decodeHeader(b));
-        while (pos <= size) {
-            if (isValidHeader(reader.bytesAt(pos, 4))) {
-                return pos;
-            }
-            pos = reader.find(0xFF, pos + 1, size);
+        const std::int64_t next =
+            findFrame(reader, pos + frameLength(decodeHeader(b)), reader.size());
+        if (next <= reader.size()) {
+            return next;
         }
     }
     throw IoError("Cannot read " + reader.path().string() + ": it changed while it was read");

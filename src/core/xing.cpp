@@ -9,6 +9,7 @@
 
 #include "core/byte_reader.h"
 #include "core/file_writer.h"
+#include "core/frame_analysis.h"
 #include "core/frame_header.h"
 #include "core/frame_index.h"
 
@@ -44,16 +45,11 @@ int xingBitRateIndex(int versionIndex, int sampleRateIndex) {
     return 0;
 }
 
-// The first position at or after pos where a frame header is accepted, or 0 when none is left.
+// The first position at or after pos where a whole frame header lies in the file, or 0.
 std::int64_t nextFrame(ByteReader& reader, std::int64_t pos) {
-    const std::int64_t size = reader.size();
-    while (pos + 3 <= size) {
-        if (isValidHeader(reader.bytesAt(pos, 4))) {
-            return pos;
-        }
-        pos = reader.find(0xFF, pos + 1, size);
-    }
-    return 0;
+    const std::int64_t last = reader.size() - 3;
+    const std::int64_t found = findFrame(reader, pos, last);
+    return found <= last ? found : 0;
 }
 
 std::int64_t frameEnd(ByteReader& reader, std::int64_t pos) {

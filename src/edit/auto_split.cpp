@@ -4,7 +4,7 @@
 
 #include "edit/lengths.h"
 #include "edit/messages.h"
-#include "edit/output_writer.h"
+#include "edit/frame_range_writer.h"
 
 namespace tarvolin::edit {
 

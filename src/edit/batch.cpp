@@ -15,6 +15,8 @@ namespace tarvolin::edit {
 namespace {
 
 inline constexpr std::string_view kTakenPrefix = "Tarvolin";
+// Batch keeps its "3 / 12 - Saving..." text, and goes on past a name taken meanwhile.
+inline constexpr WriteOptions kBatchWrite{.saySaving = false, .skipExisting = true};
 
 bool endsWithMp3(const std::string& name) {
     if (name.size() < 4) {
@@ -141,24 +143,21 @@ bool scanSource(const std::filesystem::path& source, core::Mp3FileRecord& record
     return false;
 }
 
+// Sections of the analysed source; each source's outputs appear together when it is done.
 void splitOne(const BatchJob& job, const BatchItem& item, const core::Mp3FileRecord& record,
               core::Progress& progress, RunResult& result) {
-    const std::int64_t n = splitTotal(record.frameCount, job.splitFrames);
-    if (n < 2) {
+    const FramePositions frames = analyse(record, progress);
+    const std::int64_t n = splitTotal(frames.record.frameCount, job.splitFrames);
+    if (n < 2 || frames.count() == 0) {
         result.skipped.push_back({item.source, std::string(kTooShortToSplit)});
         return;
     }
-    SectionsSpec layout{&record, job.splitFrames, {}, {}, false, true};
+    std::vector<std::filesystem::path> outputs;
     for (std::int64_t j = 1; j <= n; ++j) {
-        layout.outputs.push_back(job.outputDir /
-                                 ("Part " + std::to_string(j) + " " + item.outputName));
+        outputs.push_back(job.outputDir / ("Part " + std::to_string(j) + " " + item.outputName));
     }
-    if (job.copySourceTags) {
-        layout.tag = sourceTag(record);
-    }
-    FramePositions frames;
-    std::vector<OutputFile> sections = writeSections(layout, frames, progress, result);
-    commitAll(sections, result);
+    const auto tag = job.copySourceTags ? sourceTag(record) : std::nullopt;
+    writeAll(sectionLayouts(frames, job.splitFrames, outputs, tag), kBatchWrite, progress, result);
 }
 
 // false: the preview gives no frames, which ends the whole run.
@@ -181,20 +180,11 @@ bool previewOne(const BatchJob& job, const BatchItem& item, const core::Mp3FileR
         result.skipped.push_back({item.source, std::string(kTooShortToPreview)});
         return true;
     }
-    const std::int64_t end = frames[job.previewFrames + 1];
-    OutputSpec layout{target,
-                      record.isVbr() ? &record : nullptr,
-                      {{&record, record.audioStart, end - record.audioStart}},
-                      job.copySourceTags ? sourceTag(record) : std::nullopt,
-                      false};
-    layout.copied = {&frames, 1, job.previewFrames};
-    OutputFile out = writeOutput(layout, progress);
-    try {
-        out.commit();
-        result.written.push_back(target);
-    } catch (const OutputExists&) {
-        result.skipped.push_back({target, std::string(kNameTaken)});
-    }
+    writeAll({{.target = target,
+               .xingFrom = record.isVbr() ? &record : nullptr,
+               .ranges = {{&frames, 1, job.previewFrames}},
+               .tag = job.copySourceTags ? sourceTag(record) : std::nullopt}},
+             kBatchWrite, progress, result);
     return true;
 }
 
@@ -211,14 +201,9 @@ void joinAll(const BatchJob& job, core::Progress& progress, RunResult& result) {
         result.refusal = messages::noMp3sToJoin;
         return;
     }
-    OutputSpec layout{
-        job.joinFile, joinIsVbr(records) ? &records.front() : nullptr, {}, newTag(job.joinTag)};
-    for (const core::Mp3FileRecord& record : records) {
-        layout.pieces.push_back({&record, record.audioStart, audioLength(record)});
-    }
-    OutputFile out = writeOutput(layout, progress);
-    out.commit();
-    result.written.push_back(job.joinFile);
+    runJoinJob(
+        {.inputs = records, .output = job.joinFile, .vbr = joinIsVbr(records), .tag = job.joinTag},
+        progress, result);
 }
 
 }  // namespace

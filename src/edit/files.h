@@ -61,6 +61,8 @@ public:
     void wrote(std::int64_t n) { size_ += n; }
     // Cuts the file back to its first n bytes; the next byte goes to position n + 1.
     void truncate(std::int64_t n);
+    // Closes the file once it is whole, keeping it for commit; nothing more may be written.
+    void finish() { closeFd(); }
     // Closes the file and gives it its name; never replaces a file (OutputExists then).
     void commit();
 

@@ -10,6 +10,7 @@
 #include "core/id3v1.h"
 #include "core/mp3_file.h"
 #include "core/progress.h"
+#include "edit/frame_positions.h"
 #include "edit/prompter.h"
 #include "edit/settings.h"
 
@@ -24,6 +25,7 @@ struct TrimJob {
     std::int64_t endFrames = 0;
     std::filesystem::path output;
     std::optional<core::Id3v1Fields> tag;  // appended when set and not empty
+    Analysis analysed{};  // the input's walk when one was made already; else the run walks it
 };
 
 // Sections of framesPerSection frames, one per output; the last runs to the end of the audio.
@@ -32,6 +34,7 @@ struct SplitJob {
     std::int64_t framesPerSection = 0;
     std::vector<std::filesystem::path> outputs;  // one per section, in order
     std::optional<core::Id3v1Fields> tag;
+    Analysis analysed{};
 };
 
 // The whole audio of every input, one after another.
@@ -52,6 +55,7 @@ struct PreviewJob {
     // it the run walks only as far as the kept frames reach, which for a short preview of a
     // long file is most of the work saved; the command line keeps no record.
     bool countAllFrames = true;
+    Analysis analysed{};
 };
 
 // One file of the source directory and the name its outputs are based on.

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "edit/frame_range_writer.h"
 #include "edit/messages.h"
-#include "edit/output_writer.h"
 #include "edit/save_pipeline.h"
 #include "edit/tool_runs.h"
 
@@ -37,17 +37,28 @@ std::optional<Job> planJoin(const core::Mp3FileRecord& open, const JoinSettings&
                    tag.includeTag ? std::optional(tag.fields) : std::nullopt};
 }
 
+// Each input walked whole, one after another. The analyses are kept for the Xing fields of a
+// VBR join; many inputs keep fewer positions each, so memory stays bounded for any number.
 void runJoinJob(const JoinJob& job, core::Progress& progress, RunResult& result) {
     if (job.inputs.empty()) {
         return;
     }
-    OutputSpec layout{job.output, job.vbr ? &job.inputs.front() : nullptr, {}, newTag(job.tag)};
+    const std::size_t kept =
+        std::max<std::size_t>(core::kMaxKeptFramePositions / job.inputs.size(), 64);
+    std::vector<FramePositions> frames;
+    frames.reserve(job.inputs.size());
+    bool vbr = job.vbr;
     for (const core::Mp3FileRecord& input : job.inputs) {
-        layout.pieces.push_back({&input, input.audioStart, audioLength(input)});
+        frames.push_back(analyse(input, progress, kept));
+        vbr = vbr || frames.back().record.isVbr();
     }
-    OutputFile out = writeOutput(layout, progress);
-    out.commit();
-    result.written.push_back(job.output);
+    OutputLayout layout{.target = job.output,
+                        .xingFrom = vbr ? &frames.front().record : nullptr,
+                        .tag = newTag(job.tag)};
+    for (const FramePositions& input : frames) {
+        layout.ranges.push_back({&input, 1, input.count()});
+    }
+    writeAll({layout}, {}, progress, result);
 }
 
 }  // namespace tarvolin::edit

@@ -2,9 +2,9 @@
 
 #include <utility>
 
+#include "edit/frame_range_writer.h"
 #include "edit/lengths.h"
 #include "edit/messages.h"
-#include "edit/output_writer.h"
 #include "edit/save_pipeline.h"
 #include "edit/tool_runs.h"
 
@@ -37,27 +37,25 @@ std::optional<Job> planPreview(core::Mp3FileRecord open, const PreviewSettings& 
 }
 
 void runPreviewJob(const PreviewJob& job, core::Progress& progress, RunResult& result) {
-    const core::Mp3FileRecord& input = job.input;
-    const FramePositions frames = job.countAllFrames
-                                      ? analyse(input, progress)
-                                      : analyseFirst(input, job.frames + 1, progress);
+    // Without the whole count to learn, only the kept frames (and the one after) are walked.
+    const Analysis frames = job.countAllFrames || job.analysed
+                                ? analysisFor(job.input, job.analysed, progress)
+                                : std::make_shared<const FramePositions>(
+                                      analyseFirst(job.input, job.frames + 1, progress));
     if (job.countAllFrames) {
-        result.frameCount = frames.count() + 1;
+        result.frameCount = frames->count() + 1;
     }
-    if (job.frames > frames.count()) {
+    if (job.frames > frames->count()) {
         result.outcome = Outcome::refused;
         result.refusal = messages::previewTooBig;
         return;
     }
-    const std::int64_t end = frames[job.frames + 1];
-    OutputSpec layout{job.output,
-                      input.isVbr() ? &input : nullptr,
-                      {{&input, input.audioStart, end - input.audioStart}},
-                      newTag(job.tag)};
-    layout.copied = {&frames, 1, job.frames};
-    OutputFile out = writeOutput(layout, progress);
-    out.commit();
-    result.written.push_back(job.output);
+    const core::Mp3FileRecord& input = frames->record;
+    writeAll({{.target = job.output,
+               .xingFrom = input.isVbr() ? &input : nullptr,
+               .ranges = {{frames.get(), 1, job.frames}},
+               .tag = newTag(job.tag)}},
+             {}, progress, result);
 }
 
 }  // namespace tarvolin::edit

@@ -2,8 +2,8 @@
 #include <string>
 #include <variant>
 
+#include "edit/frame_range_writer.h"
 #include "edit/job.h"
-#include "edit/output_writer.h"
 #include "edit/tool_runs.h"
 
 namespace tarvolin::edit {

@@ -9,12 +9,42 @@
 #include <algorithm>
 #include <cctype>
 
+#include "core/frame_header.h"
+#include "core/xing.h"
+
 namespace tarvolin::edit::test {
 
 core::Mp3FileRecord scanned(const std::filesystem::path& path) {
     core::Mp3FileRecord record;
     EXPECT_TRUE(core::scanMp3File(path, record)) << path;
     return record;
+}
+
+Bytes behindXingFrame(const Bytes& out) {
+    if (out.size() < 4 || !core::isValidHeader(out.data())) {
+        return {};
+    }
+    const core::FrameHeader h = core::decodeHeader(out.data());
+    const auto tagAt =
+        static_cast<std::size_t>(4 + core::sideInfoSize(h.versionIndex, h.channelMode));
+    const auto length = static_cast<std::size_t>(core::frameLength(h));
+    if (out.size() < length || tagAt + 4 > length ||
+        std::string(out.begin() + tagAt, out.begin() + tagAt + 4) != "Xing") {
+        return {};
+    }
+    return Bytes(out.begin() + static_cast<std::ptrdiff_t>(length), out.end());
+}
+
+void expectXingAsScanned(const std::filesystem::path& path) {
+    const Bytes written = tarvolin::test::readFile(path);
+    ASSERT_FALSE(behindXingFrame(written).empty()) << path;
+    const core::FrameHeader h = core::decodeHeader(written.data());
+    const std::filesystem::path copy = path.string() + ".rescanned";
+    std::filesystem::copy_file(path, copy);
+    core::NoProgress quiet;
+    core::completeXingFrame(copy, 13 + core::sideInfoSize(h.versionIndex, h.channelMode), quiet);
+    EXPECT_EQ(tarvolin::test::readFile(copy), written) << path;
+    std::filesystem::remove(copy);
 }
 
 Bytes slice(const Bytes& bytes, std::int64_t from, std::int64_t to) {

@@ -87,6 +87,13 @@ core::Mp3FileRecord scanned(const std::filesystem::path& path);
 Bytes slice(const Bytes& bytes, std::int64_t from, std::int64_t to);
 Bytes concat(std::initializer_list<Bytes> parts);
 
+// What follows the Xing frame an output starts with; empty when it starts with none.
+Bytes behindXingFrame(const Bytes& out);
+
+// Whether the Xing fields of the output at path are what a scan of the file itself gives (the
+// writer fills them from the input's analysis and never reads an output back).
+void expectXingAsScanned(const std::filesystem::path& path);
+
 // Every entry of dir (names only), sorted; shows leftover temporary files.
 std::vector<std::string> listing(const std::filesystem::path& dir);
 

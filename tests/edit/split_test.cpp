@@ -10,7 +10,9 @@ namespace tarvolin::edit {
 namespace {
 
 using namespace tarvolin::test;
+using test::behindXingFrame;
 using test::concat;
+using test::expectXingAsScanned;
 using test::FakePrompter;
 using test::listing;
 using test::RecordingProgress;
@@ -137,9 +139,10 @@ TEST(Split, CancelOrFailureMidwayLeavesNoSectionAtAll) {
     EXPECT_EQ(readFile(in.outputs(3)[2]), Bytes{9});
 }
 
-// The sections are written from what the analysis reads, window by window: in a file several
-// windows long, with junk and frames across their edges, every section still comes out byte for
-// byte, whichever frame it starts at.
+// In a file several read windows long, with junk and frames across their edges, every section
+// comes out byte for byte, whichever frame it starts at. Its bit rate changes without a Xing
+// frame to say so, so the sections are VBR and each gets a Xing frame filled as a scan of it
+// would fill it.
 TEST(Split, LongFileComesOutWholeAcrossTheWalksWindows) {
     StreamBuilder b;
     b.junk(11).framesCycling({}, {128, 320, 32}, 2500).junk(70001).framesCycling({}, {320}, 2500);
@@ -164,8 +167,9 @@ TEST(Split, LongFileComesOutWholeAcrossTheWalksWindows) {
                 k == 1 ? record.audioStart : at[static_cast<std::size_t>((k - 1) * f)];
             const std::int64_t to =
                 k == n ? record.audioEnd + 1 : at[static_cast<std::size_t>(k * f)];
-            EXPECT_EQ(readFile(outputs[static_cast<std::size_t>(k - 1)]), slice(b.data(), from, to))
-                << "section " << k;
+            const auto& out = outputs[static_cast<std::size_t>(k - 1)];
+            EXPECT_EQ(behindXingFrame(readFile(out)), slice(b.data(), from, to)) << "section " << k;
+            expectXingAsScanned(out);
         }
     }
 }

@@ -18,7 +18,9 @@ namespace tarvolin::edit {
 namespace {
 
 using namespace tarvolin::test;
+using test::behindXingFrame;
 using test::concat;
+using test::expectXingAsScanned;
 using test::FakePrompter;
 using test::listing;
 using test::RecordingProgress;
@@ -223,19 +225,22 @@ TEST(Trim, LongFileComesOutWholeAcrossTheWalksWindows) {
         const std::int64_t from =
             start == 0 ? record.audioStart : at[static_cast<std::size_t>(start)];
         const std::int64_t to = end == 0 ? record.audioEnd + 1 : at[at.size() - end];
-        EXPECT_EQ(readFile(out), slice(b.data(), from, to));
+        // The bit rate changes without a Xing frame to say so: the output is VBR.
+        EXPECT_EQ(behindXingFrame(readFile(out)), slice(b.data(), from, to));
+        expectXingAsScanned(out);
     }
 }
 
-TEST(Trim, AllFramesCutLeavesOnlyTheXingFrameAndTag) {
+// An output of no audio is no file: a trim that keeps no frame is refused and writes nothing.
+TEST(Trim, AllFramesCutIsRefused) {
     TempDir dir;
     const auto record = test::scanned(dir.write("vbr.mp3", vbrStream(40).bytes));
     const TrimJob job{record, 25, 15, dir.file("out.mp3"), std::nullopt};
     RecordingProgress progress;
-    ASSERT_EQ(runJob(job, progress).outcome, Outcome::done);
-    const Bytes out = readFile(dir.file("out.mp3"));
-    EXPECT_EQ(out.size(), 156u);
-    expectXingFrame(concat({out, Bytes{0}}), 0, 156);
+    const RunResult result = runJob(job, progress);
+    EXPECT_EQ(result.outcome, Outcome::refused);
+    EXPECT_EQ(result.refusal, messages::trimTooBig);
+    EXPECT_EQ(listing(dir.path()), std::vector<std::string>{"vbr.mp3"});
 }
 
 TEST(Trim, MoreFramesThanTheAnalysisFoundIsRefusedBeforeWriting) {
