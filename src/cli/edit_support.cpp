@@ -12,6 +12,7 @@
 #include "cli/text.h"
 #include "core/id3v1.h"
 #include "core/open_file.h"
+#include "edit/file_info.h"
 
 namespace tarvolin::cli {
 
@@ -62,8 +63,7 @@ edit::TagChoice tagChoice(const ParsedArgs& args, const core::Mp3FileRecord* sho
         return choice;
     }
     if (shown != nullptr) {
-        choice.fields = {shown->title, shown->artist,  shown->album,
-                         shown->year,  shown->comment, shown->genreItem};
+        choice.fields = edit::shownFields(*shown);
     }
     const std::pair<std::string_view, std::string*> texts[] = {
         {"--title", &choice.fields.title},     {"--artist", &choice.fields.artist},

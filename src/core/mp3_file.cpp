@@ -100,8 +100,21 @@ EncoderHeader encoderHeaderAt(ByteReader& reader, std::int64_t pos, const FrameH
                                                            : EncoderHeader::None;
 }
 
-// Looks for the first audio frame: a valid header followed by another sync byte, or a frame
-// carrying an encoder header (skipped, since it holds no audio). Returns the header found.
+// Whether the four bytes at pos make a header of the same stream as h: a lone sync byte after a
+// header-like pattern in tag or junk bytes is too weak a sign, and taking such a pattern would
+// report the wrong layer and rate and start every output with tag bytes.
+bool sameStreamHeaderAt(ByteReader& reader, std::int64_t pos, const FrameHeader& h) {
+    const std::uint8_t* b = reader.bytesAt(pos, 4);
+    if (!isValidHeader(b)) {
+        return false;
+    }
+    const FrameHeader next = decodeHeader(b);
+    return next.versionIndex == h.versionIndex && next.layerIndex == h.layerIndex &&
+           next.sampleRateIndex == h.sampleRateIndex;
+}
+
+// Looks for the first audio frame: a valid header followed by a header of the same stream, or a
+// frame carrying an encoder header (skipped, since it holds no audio). Returns the header found.
 bool findFirstFrame(ByteReader& reader, Mp3FileRecord& record, FrameHeader& first) {
     record.leadingDataStart = record.audioStart;
     std::int64_t pos = record.audioStart;
@@ -132,7 +145,7 @@ bool findFirstFrame(ByteReader& reader, Mp3FileRecord& record, FrameHeader& firs
                 record.leadingDataStart = record.audioStart;
                 return true;
             }
-            if (reader.byteAt(pos + length) == kSync) {
+            if (sameStreamHeaderAt(reader, pos + length, h)) {
                 storeHeader(h, record);
                 first = h;
                 record.audioStart = pos;

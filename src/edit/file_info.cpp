@@ -42,6 +42,12 @@ std::string_view shownText(std::string_view text) {
     return text.substr(0, text.find('\0'));
 }
 
+core::Id3v1Fields shownFields(const core::Mp3FileRecord& r) {
+    return {std::string(shownText(r.title)),   std::string(shownText(r.artist)),
+            std::string(shownText(r.album)),   std::string(shownText(r.year)),
+            std::string(shownText(r.comment)), r.genreItem};
+}
+
 std::array<InfoRow, kMpegInfoRowCount> mpegInfoRows(const core::Mp3FileRecord& r) {
     const std::string type = std::string(nameAt(core::versionNames, r.versionIndex)) + " " +
                              std::string(nameAt(core::layerNames, r.layerIndex));
@@ -64,13 +70,14 @@ std::array<InfoRow, kMpegInfoRowCount> mpegInfoRows(const core::Mp3FileRecord& r
 }
 
 std::array<InfoRow, kTagRowCount> tagRows(const core::Mp3FileRecord& r) {
+    core::Id3v1Fields shown = shownFields(r);
     return {{
-        {"Title:", std::string(shownText(r.title))},
-        {"Artist:", std::string(shownText(r.artist))},
-        {"Album:", std::string(shownText(r.album))},
-        {"Year:", std::string(shownText(r.year))},
-        {"Comment:", std::string(shownText(r.comment))},
-        {"Genre:", std::string(genreName(r.genreItem))},
+        {"Title:", std::move(shown.title)},
+        {"Artist:", std::move(shown.artist)},
+        {"Album:", std::move(shown.album)},
+        {"Year:", std::move(shown.year)},
+        {"Comment:", std::move(shown.comment)},
+        {"Genre:", std::string(genreName(shown.genreItem))},
     }};
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/id3v1.h"
 #include "core/mp3_file.h"
 
 namespace tarvolin::edit {
@@ -37,6 +38,10 @@ std::string_view genreName(int genreItem);
 
 // The part of a tag text that a text box shows: everything before the first NUL.
 std::string_view shownText(std::string_view text);
+
+// The tag panel's fields after opening record: its tag with each text cut at its first NUL.
+// A save with the panel untouched writes these, in the window and on the command line alike.
+core::Id3v1Fields shownFields(const core::Mp3FileRecord& record);
 
 // A stretch of bytes, first and last position both included.
 struct ByteStretch {

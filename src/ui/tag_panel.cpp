@@ -54,13 +54,14 @@ TagPanel::TagPanel(QWidget* parent) : QGroupBox(QStringLiteral("View/Edit ID3 Ta
 }
 
 void TagPanel::showRecord(const core::Mp3FileRecord& record) {
-    const std::array<const std::string*, 5> texts = {&record.title, &record.artist, &record.album,
-                                                     &record.year, &record.comment};
+    const core::Id3v1Fields shown = edit::shownFields(record);
+    const std::array<const std::string*, 5> texts = {&shown.title, &shown.artist, &shown.album,
+                                                     &shown.year, &shown.comment};
     for (std::size_t i = 0; i < texts.size(); ++i) {
-        edits_[i]->setText(fromUtf8(edit::shownText(*texts[i])));
+        edits_[i]->setText(fromUtf8(*texts[i]));
     }
-    const bool known = record.genreItem >= 0 && record.genreItem < genre_->count();
-    genre_->setCurrentIndex(known ? record.genreItem : 0);
+    const bool known = shown.genreItem >= 0 && shown.genreItem < genre_->count();
+    genre_->setCurrentIndex(known ? shown.genreItem : 0);
 }
 
 core::Id3v1Fields TagPanel::fields() const {

@@ -83,6 +83,55 @@ TEST(TrimCommand, TagOptionsChangeFieldsAndNoTagDropsIt) {
     EXPECT_EQ(readFile(b), song.frames(1, 62));
 }
 
+// The input's tag as an encoder pads it, with NULs, and the tag a trim writes when no tag option
+// is given: the window's tag panel ends each text at its first NUL and the new tag pads with
+// blanks, so a field never carries the padding over, nor text hidden behind a NUL.
+struct DefaultTagCase {
+    const char* name;
+    Id3v1Spec input;
+    Bytes written;
+};
+
+TEST(TrimCommand, DefaultTagIsTheOneTheWindowShows) {
+    const DefaultTagCase cases[] = {
+        {"ShortTitle", {.title = "Silence", .pad = '\0'}, id3v1({.title = "Silence"})},
+        {"EveryField",
+         {.title = "T",
+          .artist = "Caf\xE9",
+          .album = "Al",
+          .year = "99",
+          .comment = "c",
+          .genre = 17,
+          .pad = '\0'},
+         id3v1({.title = "T",
+                .artist = "Caf\xE9",
+                .album = "Al",
+                .year = "99",
+                .comment = "c",
+                .genre = 17})},
+        {"TextHiddenBehindANul",
+         {.title = std::string("Song\0hidden", 11), .pad = '\0'},
+         id3v1({.title = "Song"})},
+        {"FullFieldIsKept",
+         {.title = std::string(30, 'x'), .pad = '\0'},
+         id3v1({.title = std::string(30, 'x')})},
+        {"OnlyNulsAndNoGenre", {.pad = '\0'}, {}},
+    };
+    TempDir dir;
+    for (const DefaultTagCase& c : cases) {
+        StreamBuilder b;
+        b.frames({}, 100).id3v1(c.input);
+        const std::string in = dir.write(std::string(c.name) + ".mp3", b.data()).string();
+        const std::string out = dir.file(std::string(c.name) + "-out.mp3").string();
+        ASSERT_EQ(runCli({"trim", in, "--end", "1000", "-o", out}).exitCode, 0) << c.name;
+        const Bytes written = readFile(out);
+        const Bytes audio = slice(b.data(), 1, b.framePositions()[62]);
+        ASSERT_EQ(written.size(), audio.size() + c.written.size()) << c.name;
+        EXPECT_EQ(Bytes(written.begin(), written.begin() + std::ssize(audio)), audio) << c.name;
+        EXPECT_EQ(Bytes(written.begin() + std::ssize(audio), written.end()), c.written) << c.name;
+    }
+}
+
 struct RefusalCase {
     std::vector<std::string> args;  // {in} and {out} are replaced
     int exitCode;

@@ -237,6 +237,78 @@ TEST_P(Scan, FindsTheAudioRegion) {
 INSTANTIATE_TEST_SUITE_P(Cases, Scan, testing::ValuesIn(kScanCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A header-like pattern inside a second ID3v2 tag, with `next` where the pattern's next frame
+// would start. Only a header of the same version, layer and sampling rate makes the pattern a
+// frame; anything else leaves the tag to the leading data.
+struct PatternCase {
+    const char* name;
+    Bytes next;
+};
+
+void PrintTo(const PatternCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// Layer II at 48 kHz: neither the layer nor the rate of the real frames behind the tag.
+const FrameSpec kPattern{.layerIndex = test::kLayerII, .bitRateKbps = 32, .sampleRateHz = 48000};
+
+const PatternCase kPatternCases[] = {
+    {"SyncByteThatStartsNoHeader", {0xFF, 0x00}},
+    {"AllOnes", {0xFF, 0xFF, 0xFF, 0xFF}},
+    {"HeaderOfAnotherRate",
+     test::headerBytes({.layerIndex = test::kLayerII, .bitRateKbps = 32, .sampleRateHz = 44100})},
+    {"HeaderOfAnotherLayer", test::headerBytes({.bitRateKbps = 32, .sampleRateHz = 48000})},
+    {"HeaderOfAnotherVersion", test::headerBytes({.versionIndex = test::kMpeg2,
+                                                  .layerIndex = test::kLayerII,
+                                                  .bitRateKbps = 32,
+                                                  .sampleRateHz = 24000})},
+};
+
+class TagPattern : public testing::TestWithParam<PatternCase> {};
+
+TEST_P(TagPattern, IsNotTheFirstFrame) {
+    Bytes body(1000, 0);
+    const Bytes header = test::headerBytes(kPattern);
+    std::copy(header.begin(), header.end(), body.begin() + 20);
+    const Bytes& next = GetParam().next;
+    std::copy(next.begin(), next.end(), body.begin() + 20 + test::frameBytes(kPattern));
+    StreamBuilder b;
+    b.id3v2(100).bytes(test::id3v2(1000, false)).bytes(body).junk(5).frames({}, 5);
+    TempDir dir;
+    Mp3FileRecord r;
+    ASSERT_TRUE(scanMp3File(dir.write("a.mp3", b.data()), r));
+    EXPECT_EQ(r.audioStart, b.framePositions().front());
+    EXPECT_EQ(r.leadingDataStart, 111);
+    EXPECT_EQ(r.versionIndex, test::kMpeg1);
+    EXPECT_EQ(r.layerIndex, test::kLayerIII);
+    EXPECT_EQ(r.sampleRateIndex, 0);
+    EXPECT_EQ(r.bitRateText, "128");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TagPattern, testing::ValuesIn(kPatternCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Scan, FirstFrameMayDifferFromItsSuccessorInAllButVersionLayerAndRate) {
+    // No Xing frame: the second frame alone vouches for the first.
+    StreamBuilder b;
+    b.junk(3)
+        .frame({.bitRateKbps = 128, .channelMode = test::kJointStereo})
+        .frame({.bitRateKbps = 320,
+                .paddingBit = 1,
+                .channelMode = test::kMono,
+                .protectionBit = 0,
+                .emphasis = 1,
+                .copyrightBit = 1,
+                .originalBit = 1,
+                .privateBit = 1})
+        .frames({}, 3);
+    TempDir dir;
+    Mp3FileRecord r;
+    ASSERT_TRUE(scanMp3File(dir.write("a.mp3", b.data()), r));
+    EXPECT_EQ(r.audioStart, 4);
+    EXPECT_EQ(r.channelMode, test::kJointStereo);
+}
+
 TEST(Scan, WorkedExampleOf100000Bytes) {
     // 238 frames at 128 kbit/s (232 of them padded) and one at 160 kbit/s: 100000 bytes.
     StreamBuilder b;

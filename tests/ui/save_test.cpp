@@ -107,6 +107,22 @@ TEST_F(SaveTest, TagPanelTagEndsTheOutput) {
     EXPECT_EQ(static_cast<unsigned char>(tag[127]), 255);
 }
 
+TEST_F(SaveTest, UntouchedPanelWritesTheOpenFilesTagWithoutItsNulPadding) {
+    // tarvolin-cli writes the same tag for this file when given no tag option.
+    tarvolin::test::StreamBuilder b;
+    b.frames({}, 100).id3v1(
+        {.title = std::string("Silence\0hidden", 14), .genre = 17, .pad = '\0'});
+    open(write("song.mp3", b.data()));
+    find<QCheckBox>("id3v1check1")->setChecked(true);
+    trigger("menuToolsPreview");
+    setText("PreviewTextSec", "1000");
+    save("PreviewButtonSave", {"preview.mp3"});
+    const Bytes out = readBytes(pathOf("preview.mp3"));
+    ASSERT_GE(out.size(), 128u);
+    EXPECT_EQ(Bytes(out.end() - 128, out.end()),
+              tarvolin::test::id3v1({.title = "Silence", .genre = 17}));
+}
+
 TEST_F(SaveTest, SplitWritesEverySectionAndShowsItsCounts) {
     const Stream input = tarvolin::test::cbrStream(100);
     openStream("song.mp3", input);
