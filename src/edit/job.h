@@ -102,6 +102,11 @@ struct RunResult {
     std::vector<Skipped> skipped;
 };
 
+// Hands an analysis already made of the open file (when it was opened, or by the command line
+// before its plan) to a Trim, Split or Preview job, so that its run does not walk the file
+// again. The run uses it only while the file is unchanged since.
+void attachAnalysis(Job& job, const Analysis& analysis);
+
 // Runs a job: full analysis, Xing frame, frame copies, Xing completion, tag. Each output is
 // written to a temporary file beside it and gets its name only when whole, never replacing a
 // file; a stopped run leaves no temporary file and no partial output. Reports through

@@ -20,6 +20,16 @@ Overloaded(Ts...) -> Overloaded<Ts...>;
 
 }  // namespace
 
+void attachAnalysis(Job& job, const Analysis& analysis) {
+    std::visit(Overloaded{
+                   [&](TrimJob& j) { j.analysed = analysis; },
+                   [&](SplitJob& j) { j.analysed = analysis; },
+                   [&](PreviewJob& j) { j.analysed = analysis; },
+                   [](auto&) {},
+               },
+               job);
+}
+
 RunResult runJob(const Job& job, core::Progress& progress) {
     RunResult result;
     try {
