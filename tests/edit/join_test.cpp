@@ -86,6 +86,7 @@ TEST(Join, DifferentBitRatesGetAXingFrameFromTheFirstFile) {
     EXPECT_EQ(std::string(out.begin() + 36, out.begin() + 40), "Xing");
     EXPECT_EQ(test::bigEndianAt(out, 44), 46u);
     EXPECT_EQ(Bytes(out.begin() + 156, out.end()), concat({first.audio(), second.audio()}));
+    test::expectXingAsScanned(dir.file("j.mp3"));
 }
 
 TEST(Join, RealFilesJoinIntoOneThatDecodes) {
@@ -102,6 +103,7 @@ TEST(Join, RealFilesJoinIntoOneThatDecodes) {
         JoinJob{{ra, rb, ra}, dir.file("j.mp3"), joinIsVbr({ra, rb, ra}), std::nullopt}, progress);
     ASSERT_EQ(result.outcome, Outcome::done) << result.error;
     EXPECT_TRUE(test::decodesCleanly(dir.file("j.mp3")));
+    test::expectXingAsScanned(dir.file("j.mp3"));
     if (const std::int64_t seen = test::independentFrameCount(dir.file("j.mp3")); seen >= 0) {
         EXPECT_EQ(seen, 78 * 3);
     }
