@@ -27,8 +27,7 @@ int runPreview(const Args& args, Io& io) {
 
     ArgsPrompter prompter(io, "preview");
     prompter.add(output);
-    edit::TempOutputRequest noPlay;
-    auto job = edit::planPreview(input, {length}, tag, noPlay, prompter);
+    auto job = edit::planPreview(input, {length}, tag, prompter);
     if (!job) {
         return kExitFailure;
     }

@@ -29,8 +29,7 @@ int runTrim(const Args& args, Io& io) {
 
     ArgsPrompter prompter(io, "trim");
     prompter.add(output);
-    edit::TempOutputRequest noPlay;
-    const auto job = edit::planTrim(input, {start, end}, tag, noPlay, prompter);
+    const auto job = edit::planTrim(input, {start, end}, tag, prompter);
     if (!job) {
         return kExitFailure;
     }

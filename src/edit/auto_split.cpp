@@ -2,9 +2,9 @@
 
 #include <cmath>
 
+#include "edit/frame_range_writer.h"
 #include "edit/lengths.h"
 #include "edit/messages.h"
-#include "edit/frame_range_writer.h"
 
 namespace tarvolin::edit {
 

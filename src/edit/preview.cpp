@@ -11,9 +11,8 @@
 namespace tarvolin::edit {
 
 std::optional<Job> planPreview(core::Mp3FileRecord open, const PreviewSettings& settings,
-                               const TagChoice& tag, TempOutputRequest& request,
-                               Prompter& prompter) {
-    const bool toTemp = std::exchange(request.saveToTempPath, false);
+                               const TagChoice& tag, Prompter& prompter,
+                               const std::filesystem::path& playFile) {
     if (!open.isOpen()) {
         prompter.show(messages::noOpenMp3);
         return std::nullopt;
@@ -28,7 +27,7 @@ std::optional<Job> planPreview(core::Mp3FileRecord open, const PreviewSettings& 
         prompter.show(messages::noValidPreview);
         return std::nullopt;
     }
-    std::filesystem::path output = toTemp ? request.tempPlayPath : askSaveFileName(prompter);
+    std::filesystem::path output = playFile.empty() ? askSaveFileName(prompter) : playFile;
     if (output.empty()) {
         return std::nullopt;
     }

@@ -11,7 +11,7 @@ namespace tarvolin::edit {
 
 // Checks a preview of the open file and chooses its output, as planTrim does.
 std::optional<Job> planPreview(core::Mp3FileRecord open, const PreviewSettings& settings,
-                               const TagChoice& tag, TempOutputRequest& request,
-                               Prompter& prompter);
+                               const TagChoice& tag, Prompter& prompter,
+                               const std::filesystem::path& playFile = {});
 
 }  // namespace tarvolin::edit

@@ -17,13 +17,6 @@ struct TagChoice {
     core::Id3v1Fields fields;
 };
 
-// The play commands' request: the next Trim or Preview writes to tempPlayPath without a dialog.
-// The plan clears saveToTempPath whatever it decides.
-struct TempOutputRequest {
-    bool saveToTempPath = false;
-    std::filesystem::path tempPlayPath;
-};
-
 struct TrimSettings {
     std::string startMsText = "0";  // "Trim From The Start:"
     std::string endMsText = "0";    // "Trim From The End:"

@@ -12,8 +12,8 @@
 namespace tarvolin::edit {
 
 std::optional<Job> planTrim(core::Mp3FileRecord open, const TrimSettings& settings,
-                            const TagChoice& tag, TempOutputRequest& request, Prompter& prompter) {
-    const bool toTemp = std::exchange(request.saveToTempPath, false);
+                            const TagChoice& tag, Prompter& prompter,
+                            const std::filesystem::path& playFile) {
     if (!open.isOpen()) {
         prompter.show(messages::noOpenMp3);
         return std::nullopt;
@@ -32,7 +32,7 @@ std::optional<Job> planTrim(core::Mp3FileRecord open, const TrimSettings& settin
         prompter.show(messages::noValidTrim);
         return std::nullopt;
     }
-    std::filesystem::path output = toTemp ? request.tempPlayPath : askSaveFileName(prompter);
+    std::filesystem::path output = playFile.empty() ? askSaveFileName(prompter) : playFile;
     if (output.empty()) {
         return std::nullopt;
     }

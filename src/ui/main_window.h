@@ -117,7 +117,13 @@ private:
 
     int currentTool_ = 1;
     core::Mp3FileRecord openFile_;
-    edit::TempOutputRequest tempRequest_;
+    // The play commands' request: the next Trim or Preview writes to tempPlayPath without a
+    // dialog.
+    struct TempOutputRequest {
+        bool saveToTempPath = false;
+        std::filesystem::path tempPlayPath;
+    };
+    TempOutputRequest tempRequest_;
     std::function<void(const edit::RunResult&)> afterRun_;
 };
 

@@ -80,11 +80,15 @@ void MainWindow::SaveCurrentTool() {
 
 std::optional<edit::Job> MainWindow::planCurrentTool() {
     const edit::TagChoice tag = tagChoice();
+    // A play request is for this save only, whatever the plan decides.
+    const std::filesystem::path playFile = std::exchange(tempRequest_.saveToTempPath, false)
+                                               ? tempRequest_.tempPlayPath
+                                               : std::filesystem::path{};
     switch (currentTool_) {
         case kTrim: {
             const edit::TrimSettings settings{text(tools_->trim->textSec[0]),
                                               text(tools_->trim->textSec[1])};
-            return edit::planTrim(openFile_, settings, tag, tempRequest_, prompter_);
+            return edit::planTrim(openFile_, settings, tag, prompter_, playFile);
         }
         case kSplit: {
             edit::SplitPlan plan =
@@ -96,7 +100,7 @@ std::optional<edit::Job> MainWindow::planCurrentTool() {
             return edit::planJoin(openFile_, {joinFiles()}, tag, prompter_);
         case kPreview: {
             const edit::PreviewSettings settings{text(tools_->preview->textSec)};
-            return edit::planPreview(openFile_, settings, tag, tempRequest_, prompter_);
+            return edit::planPreview(openFile_, settings, tag, prompter_, playFile);
         }
         case kBatch: {
             edit::BatchPlan plan = edit::planBatch(batchSettings(), tag, prompter_);

@@ -57,14 +57,12 @@ TEST_F(PlanRefusals, EachCheckShowsItsMessageAndWritesNothing) {
     const TagChoice tag;
     const auto trim = [](const char* start, const char* end, const core::Mp3FileRecord* rec) {
         return [=](PlanRefusals& t, FakePrompter& p) {
-            TempOutputRequest request;
-            return planTrim(rec ? *rec : t.song, {start, end}, TagChoice{}, request, p).has_value();
+            return planTrim(rec ? *rec : t.song, {start, end}, TagChoice{}, p).has_value();
         };
     };
     const auto preview = [](const char* ms, bool open) {
         return [=](PlanRefusals& t, FakePrompter& p) {
-            TempOutputRequest request;
-            return planPreview(open ? t.song : core::Mp3FileRecord{}, {ms}, TagChoice{}, request, p)
+            return planPreview(open ? t.song : core::Mp3FileRecord{}, {ms}, TagChoice{}, p)
                 .has_value();
         };
     };
@@ -160,16 +158,14 @@ TEST_F(PlanRefusals, BatchJoinNeedsNoOutputDirectory) {
 
 TEST_F(PlanRefusals, TheChecksJustBelowTheLimitsPass) {
     FakePrompter prompter({dir.file("t.mp3"), dir.file("p.mp3")});
-    TempOutputRequest request;
-    EXPECT_TRUE(planTrim(song, {"2000", "597"}, TagChoice{}, request, prompter));
-    EXPECT_TRUE(planPreview(song, {"2597"}, TagChoice{}, request, prompter));
+    EXPECT_TRUE(planTrim(song, {"2000", "597"}, TagChoice{}, prompter));
+    EXPECT_TRUE(planPreview(song, {"2597"}, TagChoice{}, prompter));
     EXPECT_TRUE(prompter.messages.empty());
 }
 
 TEST_F(PlanRefusals, AnExistingNameIsRefusedAndAskedAgain) {
     FakePrompter prompter({song.path, dir.file("new.mp3")});
-    TempOutputRequest request;
-    const auto job = planTrim(song, {"1000", "0"}, TagChoice{}, request, prompter);
+    const auto job = planTrim(song, {"1000", "0"}, TagChoice{}, prompter);
     ASSERT_TRUE(job);
     EXPECT_EQ(std::get<TrimJob>(*job).output, dir.file("new.mp3"));
     EXPECT_EQ(prompter.messages, std::vector{shown(messages::fileExists)});
@@ -178,29 +174,23 @@ TEST_F(PlanRefusals, AnExistingNameIsRefusedAndAskedAgain) {
 
 TEST_F(PlanRefusals, CancellingTheDialogEndsSilently) {
     FakePrompter prompter({song.path});  // refused, then cancelled
-    TempOutputRequest request;
-    EXPECT_FALSE(planPreview(song, {"1000"}, TagChoice{}, request, prompter));
+    EXPECT_FALSE(planPreview(song, {"1000"}, TagChoice{}, prompter));
     EXPECT_EQ(prompter.messages, std::vector{shown(messages::fileExists)});
     EXPECT_TRUE(askSaveFileName(prompter).empty());
 }
 
-TEST_F(PlanRefusals, ThePlayRequestSkipsTheDialogAndIsClearedWhateverHappens) {
+TEST_F(PlanRefusals, ThePlayFileSkipsTheDialogButNotTheChecks) {
     FakePrompter prompter;
-    TempOutputRequest request{true, dir.file("mp3temp.mp3")};
-    const auto job = planPreview(song, {"1000"}, TagChoice{}, request, prompter);
+    const auto job = planPreview(song, {"1000"}, TagChoice{}, prompter, dir.file("mp3temp.mp3"));
     ASSERT_TRUE(job);
     EXPECT_EQ(std::get<PreviewJob>(*job).output, dir.file("mp3temp.mp3"));
-    EXPECT_EQ(prompter.asked, 0);
-    EXPECT_FALSE(request.saveToTempPath);
-
     for (const char* ms : {"0", "100000"}) {
-        request.saveToTempPath = true;
-        EXPECT_FALSE(planTrim(song, {ms, "0"}, TagChoice{}, request, prompter));
-        EXPECT_FALSE(request.saveToTempPath) << ms;
+        EXPECT_FALSE(planTrim(song, {ms, "0"}, TagChoice{}, prompter, dir.file("mp3temp.mp3")))
+            << ms;
     }
-    request.saveToTempPath = true;
-    EXPECT_FALSE(planPreview(core::Mp3FileRecord{}, {"1000"}, TagChoice{}, request, prompter));
-    EXPECT_FALSE(request.saveToTempPath) << "no file open";
+    EXPECT_FALSE(planPreview(core::Mp3FileRecord{}, {"1000"}, TagChoice{}, prompter,
+                             dir.file("mp3temp.mp3")));
+    EXPECT_EQ(prompter.asked, 0);
 }
 
 TEST_F(PlanRefusals, SplitWritesItsTextsBackEvenWhenItStops) {

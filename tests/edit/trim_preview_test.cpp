@@ -53,8 +53,7 @@ TEST(Trim, CopiesTheKeptFramesOfACbrFileAndNothingElse) {
     TaggedCbr in;
     ASSERT_EQ(in.record.frameCount, 100);
     FakePrompter prompter({in.dir.file("out.mp3")});
-    TempOutputRequest request;
-    const auto job = planTrim(in.record, {"1000", "1000"}, TagChoice{false, {}}, request, prompter);
+    const auto job = planTrim(in.record, {"1000", "1000"}, TagChoice{false, {}}, prompter);
     ASSERT_TRUE(job);
     RecordingProgress progress;
     const RunResult result = runJob(*job, progress);
@@ -84,9 +83,7 @@ TEST(Trim, OneEndOnlyRunsToTheAudioBoundaryOnTheOther) {
     for (const Case& c : cases) {
         const auto out = in.dir.file("out" + std::to_string(n++) + ".mp3");
         FakePrompter prompter({out});
-        TempOutputRequest request;
-        const auto job =
-            planTrim(in.record, {c.start, c.end}, TagChoice{false, {}}, request, prompter);
+        const auto job = planTrim(in.record, {c.start, c.end}, TagChoice{false, {}}, prompter);
         ASSERT_TRUE(job);
         RecordingProgress progress;
         ASSERT_EQ(runJob(*job, progress).outcome, Outcome::done);
@@ -99,12 +96,11 @@ TEST(Trim, OneEndOnlyRunsToTheAudioBoundaryOnTheOther) {
 TEST(Trim, AppendsTheTagPanelsTagWhenAsked) {
     TaggedCbr in;
     FakePrompter prompter({in.dir.file("out.mp3")});
-    TempOutputRequest request;
     TagChoice tag{true, {}};
     tag.fields.title = "Song";
     tag.fields.year = "99";
     tag.fields.genreItem = 1;  // Blues
-    const auto job = planTrim(in.record, {"0", "1000"}, tag, request, prompter);
+    const auto job = planTrim(in.record, {"0", "1000"}, tag, prompter);
     ASSERT_TRUE(job);
     RecordingProgress progress;
     ASSERT_EQ(runJob(*job, progress).outcome, Outcome::done);
@@ -116,8 +112,7 @@ TEST(Trim, AppendsTheTagPanelsTagWhenAsked) {
 TEST(Trim, EmptyTagFieldsWriteNoTag) {
     TaggedCbr in;
     FakePrompter prompter({in.dir.file("out.mp3")});
-    TempOutputRequest request;
-    const auto job = planTrim(in.record, {"0", "1000"}, TagChoice{true, {}}, request, prompter);
+    const auto job = planTrim(in.record, {"0", "1000"}, TagChoice{true, {}}, prompter);
     ASSERT_TRUE(job);
     RecordingProgress progress;
     ASSERT_EQ(runJob(*job, progress).outcome, Outcome::done);
@@ -149,10 +144,9 @@ TEST(Trim, VbrOutputGetsANewXingFrameBeforeTheFrames) {
     ASSERT_TRUE(record.isVbr());
     ASSERT_EQ(record.frameCount, 100);
     FakePrompter prompter({dir.file("out.mp3")});
-    TempOutputRequest request;
     TagChoice tag{true, {}};
     tag.fields.artist = "Band";
-    const auto job = planTrim(record, {"260", "260"}, tag, request, prompter);  // 10 and 10
+    const auto job = planTrim(record, {"260", "260"}, tag, prompter);  // 10 and 10
     ASSERT_TRUE(job);
     RecordingProgress progress;
     const RunResult result = runJob(*job, progress);
@@ -257,8 +251,7 @@ TEST(Trim, MoreFramesThanTheAnalysisFoundIsRefusedBeforeWriting) {
 TEST(Preview, KeepsTheFirstFramesFromTheFirstAudioFrame) {
     TaggedCbr in;
     FakePrompter prompter({in.dir.file("p.mp3")});
-    TempOutputRequest request;
-    const auto job = planPreview(in.record, {"1000"}, TagChoice{false, {}}, request, prompter);
+    const auto job = planPreview(in.record, {"1000"}, TagChoice{false, {}}, prompter);
     ASSERT_TRUE(job);
     RecordingProgress progress;
     const RunResult result = runJob(*job, progress);
@@ -320,11 +313,10 @@ TEST(Preview, ShortWalkSearchesThroughJunkToTheNextFrame) {
 TEST(Preview, GoesToThePlayFileWhenAsked) {
     TaggedCbr in;
     FakePrompter prompter;
-    TempOutputRequest request{true, in.dir.file("mp3temp.mp3")};
-    const auto job = planPreview(in.record, {"10"}, TagChoice{false, {}}, request, prompter);
+    const auto playFile = in.dir.file("mp3temp.mp3");
+    const auto job = planPreview(in.record, {"10"}, TagChoice{false, {}}, prompter, playFile);
     EXPECT_FALSE(job) << "below one frame";
-    request.saveToTempPath = true;
-    const auto again = planPreview(in.record, {"26"}, TagChoice{false, {}}, request, prompter);
+    const auto again = planPreview(in.record, {"26"}, TagChoice{false, {}}, prompter, playFile);
     ASSERT_TRUE(again);
     RecordingProgress progress;
     ASSERT_EQ(runJob(*again, progress).outcome, Outcome::done);
@@ -443,8 +435,8 @@ TEST(SaveRun, NeverReplacesAFileThatAppearedAfterThePlan) {
 TEST(SaveRun, AnOutputNamedLikeItsInputIsRefused) {
     TaggedCbr in;
     FakePrompter prompter({in.record.path});
-    TempOutputRequest request{true, in.record.path};
-    const auto job = planTrim(in.record, {"1000", "0"}, TagChoice{}, request, prompter);
+    // The play file skips the dialog's check; the writer still never replaces a file.
+    const auto job = planTrim(in.record, {"1000", "0"}, TagChoice{}, prompter, in.record.path);
     ASSERT_TRUE(job);
     RecordingProgress progress;
     EXPECT_EQ(runJob(*job, progress).outcome, Outcome::failed);
