@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "core/file_io.h"
 #include "core/progress.h"
 
 namespace tarvolin::core {
@@ -25,8 +26,8 @@ ByteReader::ByteReader(const std::filesystem::path& path, std::size_t windowSize
     modifiedNs_ = file.modifiedNs;
 }
 
-void ByteReader::fail(const char* what) const {
-    throw IoError(std::string(what) + " " + path_.string() + ": " + std::strerror(errno));
+void ByteReader::fail(const char* verb) const {
+    throwIoError(verb, path_, errno);
 }
 
 std::uint8_t ByteReader::byteAt(std::int64_t pos) {
@@ -76,23 +77,12 @@ void ByteReader::readFile(std::int64_t pos, std::uint8_t* out, std::size_t n) {
     }
     std::memset(out, 0, static_cast<std::size_t>(first - pos));
     std::uint8_t* dst = out + (first - pos);
-    auto remaining = static_cast<std::size_t>(last - first + 1);
-    off_t offset = first - 1;
-    while (remaining > 0) {
-        const ssize_t got = ::pread(fd_.get(), dst, remaining, offset);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            fail("cannot read");
-        }
-        if (got == 0) {
-            break;  // the file shrank under us: the rest reads as 0
-        }
-        dst += got;
-        offset += got;
-        remaining -= static_cast<std::size_t>(got);
+    const std::int64_t got =
+        readFully(fd_.get(), dst, static_cast<std::size_t>(last - first + 1), first - 1);
+    if (got < 0) {
+        fail("read");
     }
+    dst += got;  // a file that shrank under us reads as 0 from there
     std::memset(dst, 0, static_cast<std::size_t>(out + n - dst));
 }
 

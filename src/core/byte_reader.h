@@ -39,7 +39,7 @@ public:
 private:
     void fill(std::int64_t pos, std::size_t n);
     void readFile(std::int64_t pos, std::uint8_t* out, std::size_t n);
-    [[noreturn]] void fail(const char* what) const;
+    [[noreturn]] void fail(const char* verb) const;
 
     std::filesystem::path path_;
     UniqueFd fd_;

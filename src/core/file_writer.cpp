@@ -4,10 +4,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
-#include <string>
 
-#include "core/progress.h"
+#include "core/errors.h"
+#include "core/file_io.h"
 
 namespace tarvolin::core {
 
@@ -30,7 +29,7 @@ int openFlags(FileWriter::Mode mode) {
 FileWriter::FileWriter(const std::filesystem::path& path, Mode mode) : path_(path) {
     fd_ = ::open(path.c_str(), openFlags(mode) | O_CLOEXEC, 0666);
     if (fd_ < 0) {
-        fail("cannot open");
+        fail("open", errno);
     }
 }
 
@@ -40,42 +39,23 @@ FileWriter::~FileWriter() {
     }
 }
 
-void FileWriter::fail(const char* what) {
-    const std::string reason = std::strerror(errno);
+void FileWriter::fail(const char* verb, int errnoValue) {
     if (fd_ >= 0) {
         ::close(fd_);
         fd_ = -1;
     }
-    throw IoError(std::string(what) + " " + path_.string() + ": " + reason);
+    throwIoError(verb, path_, errnoValue);
 }
 
 void FileWriter::write(const std::uint8_t* data, std::size_t n) {
-    while (n > 0) {
-        const ssize_t done = ::write(fd_, data, n);
-        if (done < 0 && errno == EINTR) {
-            continue;
-        }
-        if (done <= 0) {
-            fail("cannot write");
-        }
-        data += done;
-        n -= static_cast<std::size_t>(done);
+    if (const int e = writeFully(fd_, data, n)) {
+        fail("write", e);
     }
 }
 
 void FileWriter::writeAt(std::int64_t pos, const std::uint8_t* data, std::size_t n) {
-    off_t offset = pos - 1;
-    while (n > 0) {
-        const ssize_t done = ::pwrite(fd_, data, n, offset);
-        if (done < 0 && errno == EINTR) {
-            continue;
-        }
-        if (done <= 0) {
-            fail("cannot write");
-        }
-        data += done;
-        offset += done;
-        n -= static_cast<std::size_t>(done);
+    if (const int e = writeFully(fd_, data, n, pos - 1)) {
+        fail("write", e);
     }
 }
 
@@ -83,7 +63,7 @@ void FileWriter::close() {
     const int fd = fd_;
     fd_ = -1;
     if (fd >= 0 && ::close(fd) != 0) {
-        fail("cannot write");
+        fail("write", errno);
     }
 }
 

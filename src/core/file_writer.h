@@ -28,7 +28,7 @@ public:
     void close();
 
 private:
-    [[noreturn]] void fail(const char* what);
+    [[noreturn]] void fail(const char* verb, int errnoValue);
 
     std::filesystem::path path_;
     int fd_ = -1;

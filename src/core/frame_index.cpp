@@ -23,7 +23,7 @@ std::int64_t followingFrame(ByteReader& reader, std::int64_t pos) {
             return next;
         }
     }
-    throw IoError("Cannot read " + reader.path().string() + ": it changed while it was read");
+    throwIoError("read", reader.path(), "it changed while it was read");
 }
 
 }  // namespace

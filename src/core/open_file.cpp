@@ -23,8 +23,7 @@ UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
 }
 
 OpenError::OpenError(std::filesystem::path path, Step step, std::string reason, bool directory)
-    : IoError((step == Step::examine ? "cannot read " : "cannot open ") + path.string() + ": " +
-              reason),
+    : IoError(ioErrorText(step == Step::open ? "open" : "read", path, reason)),
       path_(std::move(path)),
       step_(step),
       reason_(std::move(reason)),

@@ -32,9 +32,9 @@ struct RegularFile {
     std::int64_t modifiedNs = 0;  // last modification, nanoseconds since the epoch
 };
 
-// Why openRegularFile refused a path. what() reads "cannot open PATH: REASON", or "cannot read"
-// when the file opened but could not be examined; callers with their own wording rebuild it
-// from the parts.
+// Why openRegularFile refused a path. what() reads "Cannot open PATH: REASON" when the system
+// would not open it, "Cannot read PATH: REASON" when what holds the name is no file to read;
+// callers with their own wording rebuild it from the parts.
 class OpenError : public IoError {
 public:
     enum class Step {

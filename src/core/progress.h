@@ -1,8 +1,9 @@
 #pragma once
 
 #include <cstdint>
-#include <stdexcept>
 #include <string>
+
+#include "core/errors.h"
 
 namespace tarvolin::core {
 
@@ -25,17 +26,6 @@ public:
     void status(const std::string&) override {}
     void fraction(std::int64_t, std::int64_t) override {}
     bool cancelled() override { return false; }
-};
-
-// Thrown when Progress::cancelled() said so.
-struct Cancelled : std::runtime_error {
-    Cancelled() : std::runtime_error("Cancelled") {}
-};
-
-// Thrown when a file cannot be opened, read or written. what() names the file and the
-// system's reason.
-struct IoError : std::runtime_error {
-    using std::runtime_error::runtime_error;
 };
 
 }  // namespace tarvolin::core

@@ -174,7 +174,7 @@ void completeXingFrame(const std::filesystem::path& path, std::int64_t frameCoun
         ByteReader reader(path);
         const std::uint8_t* b = reader.bytesAt(1, 4);
         if (!isValidHeader(b)) {
-            throw IoError(path.string() + ": no Xing frame at the start of the file");
+            throwIoError("read", path, "no Xing frame at the start of the file");
         }
         const int xingLength = frameLength(decodeHeader(b));
         const FrameIndex positions =
@@ -205,7 +205,7 @@ void completeXingFrame(const std::filesystem::path& path, std::int64_t frameCoun
     std::error_code error;
     const auto size = std::filesystem::file_size(path, error);
     if (error) {
-        throw IoError("cannot read " + path.string() + ": " + error.message());
+        throwIoError("read", path, error.message());
     }
     const auto fileLength = static_cast<std::int64_t>(size);
     Fields fields{};

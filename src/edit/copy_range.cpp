@@ -28,11 +28,10 @@ bool kernelCopy(const InputFile& input, std::int64_t& offset, std::int64_t n, Ou
             return false;
         }
         if (put < 0) {
-            throwIoError("write", output.target(), errno);
+            core::throwIoError("write", output.target(), errno);
         }
         if (put == 0) {
-            throw core::IoError("Cannot read " + input.path().string() +
-                                ": the file is shorter than when it was opened");
+            core::throwIoError("read", input.path(), "the file is shorter than when it was opened");
         }
         offset += put;
         left -= put;
@@ -53,8 +52,7 @@ void CopyRange(const InputFile& input, std::int64_t start, std::int64_t length, 
         return;
     }
     if (start < 1 || start - 1 > input.size() - length) {
-        throw core::IoError("Cannot read " + input.path().string() +
-                            ": the range to copy lies outside the file");
+        core::throwIoError("read", input.path(), "the range to copy lies outside the file");
     }
     std::int64_t offset = start - 1;  // 0-based, as the system counts
     const std::int64_t end = offset + length;

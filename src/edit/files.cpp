@@ -10,38 +10,20 @@
 #include <random>
 #include <utility>
 
+#include "core/file_io.h"
 #include "core/progress.h"
 
 namespace tarvolin::edit {
 
-void throwIoError(const char* verb, const std::filesystem::path& path, int errnoValue) {
-    throw core::IoError(std::string("Cannot ") + verb + " " + path.string() + ": " +
-                        std::strerror(errnoValue));
-}
+using core::throwIoError;
 
 bool pathExists(const std::filesystem::path& path) {
     std::error_code ec;
     return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
 }
 
-namespace {
-
-// The engine's own wording of the refusal: "Cannot open" when the system would not open the
-// file, "Cannot read" when what holds the name is no file to read.
-core::RegularFile openInput(const std::filesystem::path& path) {
-    try {
-        return core::openRegularFile(path);
-    } catch (const core::OpenError& e) {
-        const char* verb = e.step() == core::OpenError::Step::open ? "open" : "read";
-        throw core::IoError(std::string("Cannot ") + verb + " " + path.string() + ": " +
-                            e.reason());
-    }
-}
-
-}  // namespace
-
 InputFile::InputFile(const std::filesystem::path& path) : path_(path) {
-    core::RegularFile file = openInput(path);
+    core::RegularFile file = core::openRegularFile(path);
     fd_ = std::move(file.fd);
     size_ = file.size;
     modifiedNs_ = file.modifiedNs;
@@ -50,26 +32,17 @@ InputFile::InputFile(const std::filesystem::path& path) : path_(path) {
 InputFile::InputFile(const core::Mp3FileRecord& record) : InputFile(record.path) {
     const bool rewritten = record.modifiedNs != 0 && modifiedNs_ != record.modifiedNs;
     if (size_ != record.fileSize || rewritten) {
-        throw core::IoError("Cannot read " + path_.string() +
-                            ": the file has changed since it was opened");
+        throwIoError("read", path_, "the file has changed since it was opened");
     }
 }
 
 void InputFile::readAt(std::int64_t pos, std::uint8_t* out, std::size_t n) const {
-    std::size_t done = 0;
-    while (done < n) {
-        const ssize_t got = ::pread(fd_.get(), out + done, n - done, pos - 1 + std::int64_t(done));
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            throwIoError("read", path_, errno);
-        }
-        if (got == 0) {
-            throw core::IoError("Cannot read " + path_.string() +
-                                ": the file is shorter than when it was opened");
-        }
-        done += static_cast<std::size_t>(got);
+    const std::int64_t got = core::readFully(fd_.get(), out, n, pos - 1);
+    if (got < 0) {
+        throwIoError("read", path_, errno);
+    }
+    if (got < static_cast<std::int64_t>(n)) {
+        throwIoError("read", path_, "the file is shorter than when it was opened");
     }
 }
 
@@ -115,9 +88,6 @@ int moveNoReplace(const std::filesystem::path& temp, const std::filesystem::path
 }
 
 }  // namespace
-
-OutputExists::OutputExists(const std::filesystem::path& target)
-    : std::runtime_error("Cannot write " + target.string() + ": the file already exists") {}
 
 OutputFile::OutputFile(std::filesystem::path target) : target_(std::move(target)) {
     std::filesystem::path dir = target_.parent_path();
@@ -169,16 +139,8 @@ void OutputFile::truncate(std::int64_t n) {
 }
 
 void OutputFile::write(const std::uint8_t* bytes, std::size_t n) {
-    std::size_t done = 0;
-    while (done < n) {
-        const ssize_t put = ::write(fd_, bytes + done, n - done);
-        if (put < 0 && errno == EINTR) {
-            continue;
-        }
-        if (put < 0) {
-            throwIoError("write", target_, errno);
-        }
-        done += static_cast<std::size_t>(put);
+    if (const int e = core::writeFully(fd_, bytes, n)) {
+        throwIoError("write", target_, e);
     }
     size_ += static_cast<std::int64_t>(n);
 }

@@ -5,15 +5,13 @@
 #include <filesystem>
 #include <string>
 
+#include "core/errors.h"
 #include "core/mp3_file.h"
 #include "core/open_file.h"
 
 // The engine's own file handles. Inputs are only ever opened for reading; outputs are written
 // to a temporary file beside their name and appear under it only when whole.
 namespace tarvolin::edit {
-
-// "Cannot <verb> <path>: <the system's reason for errnoValue>", as an IoError.
-[[noreturn]] void throwIoError(const char* verb, const std::filesystem::path& path, int errnoValue);
 
 // Whether anything (a file, a directory, even a dangling link) holds the name.
 bool pathExists(const std::filesystem::path& path);
@@ -76,9 +74,6 @@ private:
     bool committed_ = false;
 };
 
-// Thrown by OutputFile::commit when a file of the target's name appeared meanwhile.
-struct OutputExists : std::runtime_error {
-    explicit OutputExists(const std::filesystem::path& target);
-};
+using core::OutputExists;  // thrown by OutputFile::commit
 
 }  // namespace tarvolin::edit

@@ -55,7 +55,8 @@ TEST(OpenRegularFile, RefusesWhatIsNotARegularFile) {
             openRegularFile(c.path);
             ADD_FAILURE() << "no error for " << c.path;
         } catch (const OpenError& e) {
-            EXPECT_EQ(std::string(e.what()), "cannot open " + c.path.string() + ": " + c.reason);
+            const char* verb = c.step == OpenError::Step::open ? "Cannot open " : "Cannot read ";
+            EXPECT_EQ(std::string(e.what()), verb + c.path.string() + ": " + c.reason);
             EXPECT_EQ(e.path(), c.path);
             EXPECT_EQ(e.step(), c.step) << c.path;
             EXPECT_EQ(e.reason(), c.reason);
