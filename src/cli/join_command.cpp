@@ -54,6 +54,7 @@ int runJoin(const Args& args, Io& io) {
 
     ArgsPrompter prompter(io, "join");
     prompter.add(output);
+    prompter.answerQuestionsYes(allowMixed);
     const auto job = edit::planJoin(open, list, tag, prompter);
     if (!job) {
         return kExitFailure;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "edit/join_check.h"
 #include "edit/messages.h"
 #include "edit/output_writer.h"
 #include "edit/save_pipeline.h"
@@ -27,6 +28,9 @@ std::optional<Job> planJoin(const core::Mp3FileRecord& open, const JoinSettings&
     }
     if (settings.files.size() < 2) {
         prompter.show(messages::notEnoughFilesToJoin);
+        return std::nullopt;
+    }
+    if (!confirmMixedJoin(settings.files, prompter)) {
         return std::nullopt;
     }
     std::filesystem::path output = askSaveFileName(prompter);

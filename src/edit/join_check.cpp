@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/frame_header.h"
+#include "edit/messages.h"
 
 namespace tarvolin::edit {
 namespace {
@@ -108,6 +109,11 @@ std::optional<std::string> joinQuestion(const std::vector<core::Mp3FileRecord>& 
         *mismatch += " Join anyway?";
     }
     return mismatch;
+}
+
+bool confirmMixedJoin(const std::vector<core::Mp3FileRecord>& files, Prompter& prompter) {
+    const std::optional<std::string> question = joinQuestion(files);
+    return !question || prompter.confirm(*question, messages::mixedJoinTitle);
 }
 
 }  // namespace tarvolin::edit

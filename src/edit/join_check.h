@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/mp3_file.h"
+#include "edit/prompter.h"
 
 namespace tarvolin::edit {
 
@@ -16,5 +17,8 @@ std::optional<std::string> joinMismatch(const std::vector<core::Mp3FileRecord>& 
 
 // The mismatch put as a yes/no question; nothing when the files agree.
 std::optional<std::string> joinQuestion(const std::vector<core::Mp3FileRecord>& files);
+
+// Whether the join may go on: files that agree do; files that differ only when the user says so.
+bool confirmMixedJoin(const std::vector<core::Mp3FileRecord>& files, Prompter& prompter);
 
 }  // namespace tarvolin::edit

@@ -62,5 +62,22 @@ TEST(JoinCheck, NamesEveryPropertyThatDiffersWithItsValuesInOrder) {
     }
 }
 
+TEST(JoinCheck, OnlyFilesThatDifferAreAskedAboutAndTheAnswerDecides) {
+    TempDir dir;
+    const auto stereo = test::scanned(dir.write("s.mp3", cbrStream(4).bytes));
+    const auto mono = test::scanned(dir.write("m.mp3", cbrStream(4, kMonoFrame).bytes));
+    for (const bool yes : {false, true}) {
+        test::FakePrompter prompter;
+        prompter.confirmAnswers = {yes};
+        EXPECT_EQ(confirmMixedJoin({stereo, mono}, prompter), yes);
+        EXPECT_EQ(prompter.questions,
+                  (std::vector<test::Question>{
+                      {differ("channel count (stereo, mono)"), "Rodorir Udirar: Join"}}));
+    }
+    test::FakePrompter prompter;
+    EXPECT_TRUE(confirmMixedJoin({stereo, stereo}, prompter));
+    EXPECT_TRUE(prompter.questions.empty());
+}
+
 }  // namespace
 }  // namespace tarvolin::edit
