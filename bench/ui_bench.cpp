@@ -38,6 +38,10 @@ public:
     void message(const QString& text, const QString& title, MessageIcon) override {
         messages << title + ": " + text;
     }
+    bool question(const QString& text, const QString& title) override {
+        messages << title + ": " + text;
+        return false;
+    }
     QString openFileName() override { return input_; }
     QString saveFileName() override {
         return scratch_ + QStringLiteral("/out%1.mp3").arg(++saved_);

@@ -123,6 +123,15 @@ void ArgsPrompter::message(std::string_view text, std::string_view, edit::Icon) 
     refused_ = true;
 }
 
+bool ArgsPrompter::confirm(std::string_view text, std::string_view title) {
+    if (yes_) {
+        return true;
+    }
+    // Nobody is there to answer: the question is shown as the reason the command stopped.
+    message(text, title, edit::Icon::error);
+    return false;
+}
+
 namespace {
 
 std::atomic<bool> interrupted{false};

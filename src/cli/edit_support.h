@@ -66,16 +66,19 @@ struct Refused : std::runtime_error {
 };
 
 // Answers the save dialog with the names given on the command line, in order; a message box
-// becomes a line on stderr, after which every further question is answered "cancel".
+// becomes a line on stderr, after which every further question is answered "cancel". A yes/no
+// question is answered Yes only when the command's options allowed it beforehand.
 class ArgsPrompter final : public edit::Prompter {
 public:
     ArgsPrompter(Io& io, std::string_view command) : io_(io), command_(command) {}
     void add(std::filesystem::path answer) { answers_.push_back(std::move(answer)); }
     // Answers question k (from 1) with namer(k) instead of the names added.
     void answerWith(std::function<std::filesystem::path(int)> namer) { namer_ = std::move(namer); }
+    void answerQuestionsYes(bool yes) { yes_ = yes; }
 
     std::filesystem::path askSaveFileName() override;
     void message(std::string_view text, std::string_view title, edit::Icon icon) override;
+    bool confirm(std::string_view text, std::string_view title) override;
 
     bool refused() const { return refused_; }
     std::size_t unused() const { return answers_.size(); }
@@ -87,6 +90,7 @@ private:
     std::deque<std::filesystem::path> answers_;
     std::function<std::filesystem::path(int)> namer_;
     bool refused_ = false;
+    bool yes_ = false;
     int asked_ = 0;
 };
 

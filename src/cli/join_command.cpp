@@ -2,13 +2,39 @@
 #include <string>
 
 #include "cli/edit_support.h"
+#include "cli/text.h"
 #include "edit/join.h"
+#include "edit/join_check.h"
 
 namespace tarvolin::cli {
 
 namespace {
 
-constexpr std::array<Option, 1> kOwnOptions = {{{"-o", "--output", true, false}}};
+constexpr std::array<Option, 2> kOwnOptions = {{
+    {"-o", "--output", true, false},
+    {"--allow-mixed", "", false, false},
+}};
+
+// In a long list the values alone do not say where to look: name the first file that does not
+// match the first one.
+std::string firstOddOne(const std::vector<core::Mp3FileRecord>& files) {
+    for (const core::Mp3FileRecord& file : files) {
+        if (edit::joinMismatch({files.front(), file})) {
+            return printable(file.path.string()) + " is the first unlike " +
+                   printable(files.front().path.string()) + ".";
+        }
+    }
+    return {};
+}
+
+// The window asks before joining files a decoder will not take as one stream; here nobody can
+// be asked, so the option must say so beforehand.
+void refuseMixedUnlessAllowed(const edit::JoinSettings& list, bool allowed) {
+    if (const auto mismatch = edit::joinMismatch(list.files); mismatch && !allowed) {
+        throw Refused(*mismatch + " " + firstOddOne(list.files) +
+                      " Give --allow-mixed to join them anyway.");
+    }
+}
 
 int runJoin(const Args& args, Io& io) {
     const ParsedArgs parsed = parseArgs(args, withTagOptions(kOwnOptions));
@@ -23,9 +49,12 @@ int runJoin(const Args& args, Io& io) {
     // As in the window, where adding a file opens it: the last one shows its tag.
     const core::Mp3FileRecord& open = list.files.back();
     const edit::TagChoice tag = tagChoice(parsed, &open);
+    const bool allowMixed = parsed.has("--allow-mixed");
+    refuseMixedUnlessAllowed(list, allowMixed);
 
     ArgsPrompter prompter(io, "join");
     prompter.add(output);
+    prompter.answerQuestionsYes(allowMixed);
     const auto job = edit::planJoin(open, list, tag, prompter);
     if (!job) {
         return kExitFailure;
@@ -37,11 +66,14 @@ int runJoin(const Args& args, Io& io) {
 
 const std::string kJoinHelp =
     std::string(
-        "Usage: tarvolin-cli join -o OUT FILE FILE... [tag options]\n"
+        "Usage: tarvolin-cli join -o OUT [--allow-mixed] FILE FILE... [tag options]\n"
         "Writes OUT: the audio of every FILE in the order given (a file may be given twice),\n"
         "without their tags. When the bit rates differ or the first file is VBR, OUT starts with\n"
         "a Xing header. OUT must not exist; fewer than two files is refused (\"Not Enough Files\n"
         "To Join\", status 1).\n"
+        "Files that differ in MPEG version, layer, sampling rate or channel count make a file\n"
+        "that will not play correctly: such a join is refused (status 1) unless\n"
+        "  --allow-mixed     joins them anyway\n"
         "\n") +
     std::string(kTagOptionsHelp);
 

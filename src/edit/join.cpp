@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "edit/frame_range_writer.h"
+#include "edit/join_check.h"
 #include "edit/messages.h"
 #include "edit/save_pipeline.h"
 #include "edit/tool_runs.h"
@@ -27,6 +28,9 @@ std::optional<Job> planJoin(const core::Mp3FileRecord& open, const JoinSettings&
     }
     if (settings.files.size() < 2) {
         prompter.show(messages::notEnoughFilesToJoin);
+        return std::nullopt;
+    }
+    if (!confirmMixedJoin(settings.files, prompter)) {
         return std::nullopt;
     }
     std::filesystem::path output = askSaveFileName(prompter);

@@ -8,6 +8,8 @@ namespace tarvolin::edit::messages {
 inline constexpr std::string_view saveErrorTitle = "Rodorir Udirar: Save Error";
 inline constexpr std::string_view batchErrorTitle = "Rodorir Udirar: Batch Error";
 inline constexpr std::string_view autoSplitTitle = "Rodorir Udirar: Auto Split";
+// The question asked before joining files that differ in more than their bit rates.
+inline constexpr std::string_view mixedJoinTitle = "Rodorir Udirar: Join";
 
 inline constexpr Message noOpenMp3{"No Open MP3 to Modify", saveErrorTitle, Icon::error};
 inline constexpr Message fileExists{"File Allready Exists Please Enter A New File Name.",

@@ -27,6 +27,8 @@ public:
     virtual std::filesystem::path askSaveFileName() = 0;
     // A modal message box with one OK button.
     virtual void message(std::string_view text, std::string_view title, Icon icon) = 0;
+    // A modal Yes/No question: true for Yes. No is the default, so a hasty Enter does nothing.
+    virtual bool confirm(std::string_view text, std::string_view title) = 0;
 
     void show(const Message& m) { message(m.text, m.title, m.icon); }
 };

@@ -15,6 +15,8 @@ public:
 
     // A modal message box with one OK button.
     virtual void message(const QString& text, const QString& title, MessageIcon icon) = 0;
+    // A modal question with Yes and No buttons, No the default; true for Yes.
+    virtual bool question(const QString& text, const QString& title) = 0;
     // The open-file dialog for MP3 files; empty when cancelled.
     virtual QString openFileName() = 0;
     // The save-file dialog for a new MP3 file; empty when cancelled. It does not judge the name.

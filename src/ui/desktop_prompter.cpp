@@ -15,4 +15,8 @@ void DesktopPrompter::message(std::string_view text, std::string_view title, edi
         icon == edit::Icon::information ? MessageIcon::Information : MessageIcon::Error);
 }
 
+bool DesktopPrompter::confirm(std::string_view text, std::string_view title) {
+    return desktop_.question(fromUtf8(text), fromUtf8(title));
+}
+
 }  // namespace tarvolin::ui

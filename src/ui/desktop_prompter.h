@@ -13,6 +13,7 @@ public:
 
     std::filesystem::path askSaveFileName() override;
     void message(std::string_view text, std::string_view title, edit::Icon icon) override;
+    bool confirm(std::string_view text, std::string_view title) override;
 
 private:
     Desktop& desktop_;

@@ -10,6 +10,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -254,13 +255,11 @@ void MainWindow::savePosition() {
 }
 
 void MainWindow::removeTempFiles() {
-    const QString dir = desktop_.tempDir();
-    for (const char* name : {"mp3temp.mp3", "mpegdata.txt"}) {
-        const QString path = dir + QString::fromLatin1(name);
-        if (QFile::exists(path)) {
-            QFile::remove(path);
-        }
+    const QString dump = desktop_.tempDir() + QStringLiteral("mpegdata.txt");
+    if (QFile::exists(dump)) {
+        QFile::remove(dump);
     }
+    playDir_.reset();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -3,6 +3,7 @@
 #include <QMainWindow>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "core/mp3_file.h"
@@ -16,6 +17,7 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+class QTemporaryDir;
 
 namespace tarvolin::ui {
 
@@ -88,6 +90,10 @@ private:
     bool openPath(const QString& path);
     void filesDropped(const QStringList& paths);
 
+    // Where the play file goes in this window's private directory, made on first use; empty
+    // (after telling the user) when the directory cannot be made.
+    QString playFilePath();
+
     // Auto split and the batch panel's choices
     void autoSplitClicked(bool checked);
     void autoSplitFinished(const edit::AutoSplitResult& result);
@@ -124,6 +130,8 @@ private:
         std::filesystem::path tempPlayPath;
     };
     TempOutputRequest tempRequest_;
+    // Removed with its contents when the window closes or goes away.
+    std::unique_ptr<QTemporaryDir> playDir_;
     std::function<void(const edit::RunResult&)> afterRun_;
 };
 

@@ -2,8 +2,10 @@
 // guide, the About box, auto split, and the batch panel's Browse buttons.
 #include <QCheckBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QTemporaryDir>
 
 #include "edit/messages.h"
 #include "edit/save_pipeline.h"
@@ -19,8 +21,31 @@
 
 namespace tarvolin::ui {
 
+// A fixed name in the shared temporary directory could be held by another instance or another
+// user, or swapped for something else between the write and the player opening it. A directory
+// that only this user can enter, made for this window alone, rules all of that out.
+QString MainWindow::playFilePath() {
+    if (playDir_ && !QFileInfo::exists(playDir_->path())) {
+        playDir_.reset();  // a temporary-directory cleaner took it away; make a new one
+    }
+    if (!playDir_) {
+        auto dir = std::make_unique<QTemporaryDir>(desktop_.tempDir() +
+                                                   QStringLiteral("tarvolin-play-XXXXXX"));
+        if (!dir->isValid()) {
+            desktop_.message(dir->errorString(), fromUtf8(edit::messages::saveErrorTitle),
+                             MessageIcon::Error);
+            return {};
+        }
+        playDir_ = std::move(dir);
+    }
+    return playDir_->filePath(QStringLiteral("mp3temp.mp3"));
+}
+
 void MainWindow::playResult() {
-    const QString playFile = desktop_.tempDir() + QStringLiteral("mp3temp.mp3");
+    const QString playFile = playFilePath();
+    if (playFile.isEmpty()) {
+        return;
+    }
     if (QFile::exists(playFile)) {
         QFile::remove(playFile);
     }

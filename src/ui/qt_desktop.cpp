@@ -33,6 +33,11 @@ void QtDesktop::message(const QString& text, const QString& title, MessageIcon i
     box.exec();
 }
 
+bool QtDesktop::question(const QString& text, const QString& title) {
+    return QMessageBox::question(owner_, title, text, QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No) == QMessageBox::Yes;
+}
+
 QString QtDesktop::runFileDialog(bool save) {
     QFileDialog dialog(owner_, save ? QStringLiteral("Save MP3") : QStringLiteral("Open MP3"));
     dialog.setNameFilters(QString::fromLatin1(kMp3Filters).split(QStringLiteral(";;")));

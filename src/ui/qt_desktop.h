@@ -14,6 +14,7 @@ public:
     void setOwner(QWidget* owner) { owner_ = owner; }
 
     void message(const QString& text, const QString& title, MessageIcon icon) override;
+    bool question(const QString& text, const QString& title) override;
     QString openFileName() override;
     QString saveFileName() override;
     QString folderName(const QString& title) override;

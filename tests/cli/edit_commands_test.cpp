@@ -252,6 +252,29 @@ TEST(JoinCommand, TheLastFileGivesTheTag) {
     EXPECT_EQ(readFile(out2), join({a.frames(1, 10), untagged.data()})) << "b has no tag";
 }
 
+TEST(JoinCommand, FilesThatWouldNotPlayAsOneNeedAllowMixed) {
+    TempDir dir;
+    const Bytes a = cbrStream(10).bytes;
+    const Bytes b = cbrStream(12, {.sampleRateHz = 48000, .channelMode = kMono}).bytes;
+    const std::string pathA = dir.write("a.mp3", a).string();
+    const std::string pathB = dir.write("b.mp3", b).string();
+    const std::string out = dir.file("j.mp3").string();
+    CliResult r = runCli({"join", "-o", out, pathA, pathA, pathB, pathA, "--no-tag"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err,
+              "tarvolin-cli join: These files differ in sampling rate (44.1 kHz, 48 kHz) and "
+              "channel count (stereo, mono); the joined file will not play correctly. " +
+                  pathB + " is the first unlike " + pathA +
+                  ". Give --allow-mixed to join them anyway.\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(names(dir.path()), (std::vector<std::string>{"a.mp3", "b.mp3"}));
+
+    r = runCli({"join", "-o", out, pathA, pathB, "--no-tag", "--allow-mixed"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(readFile(out), join({a, b}));
+    EXPECT_EQ(r.err, "");
+}
+
 TEST(PreviewCommand, KeepsTheStart) {
     TempDir dir;
     const Song song(dir);

@@ -26,6 +26,13 @@ struct Shown {
     friend bool operator==(const Shown&, const Shown&) = default;
 };
 
+struct Question {
+    std::string text;
+    std::string title;
+
+    friend bool operator==(const Question&, const Question&) = default;
+};
+
 inline Shown shown(const Message& m) {
     return {std::string(m.text), std::string(m.title), m.icon};
 }
@@ -49,9 +56,21 @@ public:
     void message(std::string_view text, std::string_view title, Icon icon) override {
         messages.push_back({std::string(text), std::string(title), icon});
     }
+    // Answers in order from confirmAnswers; once they run out the answer is No.
+    bool confirm(std::string_view text, std::string_view title) override {
+        questions.push_back({std::string(text), std::string(title)});
+        if (confirmAnswers.empty()) {
+            return false;
+        }
+        const bool answer = confirmAnswers.front();
+        confirmAnswers.pop_front();
+        return answer;
+    }
 
     int asked = 0;
     std::vector<Shown> messages;
+    std::deque<bool> confirmAnswers;
+    std::vector<Question> questions;
 
 private:
     std::deque<std::filesystem::path> answers_;

@@ -59,6 +59,7 @@ TEST(Join, SameBitRatesGoBackToBackWithoutTheirTags) {
     tag.fields.comment = "joined";
     const auto job = planJoin(first.record, settings, tag, prompter);
     ASSERT_TRUE(job);
+    EXPECT_TRUE(prompter.questions.empty());
     EXPECT_FALSE(std::get<JoinJob>(*job).vbr);
     RecordingProgress progress;
     const RunResult result = runJob(*job, progress);
@@ -70,6 +71,25 @@ TEST(Join, SameBitRatesGoBackToBackWithoutTheirTags) {
     EXPECT_EQ(progress.statuses,
               (std::vector<std::string>{walk, "Complete", walk, "Complete", walk, "Complete",
                                         "Saving...", "Saving...", "Saving...", "Ready"}));
+}
+
+TEST(Join, FilesOfDifferentRatesAreJoinedOnlyWhenTheUserSaysYes) {
+    TempDir dir;
+    const Input first(dir, "a.mp3", cbr(128, 20, false));
+    StreamBuilder slow;
+    slow.frames({.versionIndex = kMpeg2, .bitRateKbps = 64, .sampleRateHz = 22050}, 20);
+    const Input second(dir, "b.mp3", slow);
+    const JoinSettings settings{{first.record, second.record}};
+    for (const bool yes : {false, true}) {
+        FakePrompter prompter({dir.file("joined.mp3")});
+        prompter.confirmAnswers = {yes};
+        const auto job = planJoin(first.record, settings, {}, prompter);
+        ASSERT_EQ(prompter.questions.size(), 1u);
+        EXPECT_EQ(prompter.questions[0].title, "Rodorir Udirar: Join");
+        EXPECT_EQ(job.has_value(), yes);
+        EXPECT_EQ(prompter.asked, yes ? 1 : 0) << "No asks for no name";
+        EXPECT_TRUE(prompter.messages.empty());
+    }
 }
 
 TEST(Join, DifferentBitRatesGetAXingFrameFromTheFirstFile) {

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -240,49 +241,51 @@ TEST_F(WindowTest, PositionIsRestoredAndStoredInTwips) {
     EXPECT_EQ(desktop.settings["Settings/MainTop"].toInt(), 2250);
 }
 
-// The scratch files of the temporary directory, created as playing and View Data would.
-QStringList makeScratchFiles(FakeDesktop& desktop) {
-    QStringList paths;
-    for (const char* name : {"mp3temp.mp3", "mpegdata.txt"}) {
-        const QString path = desktop.tempDir() + name;
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        paths << path;
-    }
-    return paths;
+QString makeFile(const QString& path) {
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    return path;
 }
 
-TEST_F(WindowTest, ClosingRemovesScratchFiles) {
-    const QStringList scratch = makeScratchFiles(desktop);
+TEST_F(WindowTest, ClosingRemovesScratchFilesButNotAnotherInstancesPlayFile) {
+    const QStringList scratch = makeScratchFiles();
+    const QString shared = makeFile(desktop.tempDir() + "mp3temp.mp3");
     window->close();
     for (const QString& path : scratch) {
-        EXPECT_FALSE(QFile::exists(path)) << path.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
     }
+    EXPECT_TRUE(QFile::exists(shared));
 }
 
 TEST_F(WindowTest, ClosingMinimisedKeepsTheStoredPosition) {
     desktop.settings["Settings/MainLeft"] = 1234;
     desktop.settings["Settings/MainTop"] = 4321;
-    const QStringList scratch = makeScratchFiles(desktop);
+    const QStringList scratch = makeScratchFiles();
     window->showMinimized();
     window->close();
     EXPECT_EQ(desktop.settings["Settings/MainLeft"].toInt(), 1234);
     EXPECT_EQ(desktop.settings["Settings/MainTop"].toInt(), 4321);
     for (const QString& path : scratch) {
-        EXPECT_FALSE(QFile::exists(path));
+        EXPECT_FALSE(QFileInfo::exists(path));
     }
 }
 
 TEST_F(WindowTest, ExitEndsAtOnceLeavingScratchFilesAndPosition) {
-    const QStringList scratch = makeScratchFiles(desktop);
+    const QStringList scratch = makeScratchFiles();
     int exits = 0;
     QObject::connect(window.get(), &MainWindow::exitRequested, [&exits] { ++exits; });
     trigger("menuFileExit");
     EXPECT_EQ(exits, 1);
     for (const QString& path : scratch) {
-        EXPECT_TRUE(QFile::exists(path));
+        EXPECT_TRUE(QFileInfo::exists(path));
     }
     EXPECT_FALSE(desktop.settings.contains("Settings/MainLeft"));
+    // When the program then ends, the private play directory goes with the window: left
+    // behind, one would pile up for every run.
+    const QString playDir = QFileInfo(desktop.shellOpened.constLast()).absolutePath();
+    window.reset();
+    EXPECT_FALSE(QFileInfo::exists(playDir));
+    EXPECT_TRUE(QFile::exists(desktop.tempDir() + "mpegdata.txt"));
 }
 
 }  // namespace

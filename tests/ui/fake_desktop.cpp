@@ -16,6 +16,17 @@ void FakeDesktop::message(const QString& text, const QString& title, MessageIcon
     messages.push_back({text, title, icon});
 }
 
+bool FakeDesktop::question(const QString& text, const QString& title) {
+    questions.push_back({text, title});
+    if (questionAnswers.empty()) {
+        ++unexpectedDialogs;
+        return false;
+    }
+    const bool yes = questionAnswers.front();
+    questionAnswers.pop_front();
+    return yes;
+}
+
 QString FakeDesktop::openFileName() {
     return answer(openAnswers);
 }

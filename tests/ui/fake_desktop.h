@@ -24,16 +24,20 @@ public:
     std::deque<QString> openAnswers;
     std::deque<QString> saveAnswers;
     std::deque<QString> folderAnswers;
+    std::deque<bool> questionAnswers;
     int unexpectedDialogs = 0;
     int saveDialogs = 0;
 
     std::vector<ShownMessage> messages;
+    std::vector<ShownMessage> questions;  // no icon
     QStringList shellOpened;
     QStringList editorStarted;
     QMap<QString, QVariant> settings;  // "Section/Key"
     QString programDirectory = QStringLiteral("/opt/tarvolin/bin");
 
     void message(const QString& text, const QString& title, MessageIcon icon) override;
+    // Answers from questionAnswers; with none left it answers No, the default button.
+    bool question(const QString& text, const QString& title) override;
     QString openFileName() override;
     QString saveFileName() override;
     QString folderName(const QString& title) override;

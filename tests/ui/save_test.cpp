@@ -178,11 +178,37 @@ TEST_F(SaveTest, JoinOfDifferentRatesGetsAXingFrame) {
     drop({write("a.mp3", a.bytes), write("c.mp3", c.bytes)});
     save("JoinButtonSave", {"joined.mp3"});
     EXPECT_TRUE(desktop.messages.empty());
+    EXPECT_TRUE(desktop.questions.empty()) << "bit rates may differ";
     const Bytes out = readBytes(pathOf("joined.mp3"));
     ASSERT_EQ(out.size(), 156 + a.bytes.size() + c.bytes.size());
     EXPECT_EQ(std::string(out.begin() + 36, out.begin() + 40), "Xing");
     EXPECT_EQ(slice(out, 157, static_cast<std::int64_t>(out.size()) + 1),
               concat({a.bytes, c.bytes}));
+}
+
+TEST_F(SaveTest, JoinOfDifferentSamplingRatesAsksFirstAndNoWritesNothing) {
+    const Stream a = tarvolin::test::cbrStream(40);
+    const Stream b = tarvolin::test::cbrStream(30, {.sampleRateHz = 48000});
+    trigger("menuToolsJoin");
+    drop({write("a.mp3", a.bytes), write("b.mp3", b.bytes)});
+    desktop.messages.clear();
+    desktop.questionAnswers = {false};
+    click("JoinButtonSave");
+    ASSERT_EQ(desktop.questions.size(), 1u);
+    EXPECT_EQ(desktop.questions[0].text,
+              "These files differ in sampling rate (44.1 kHz, 48 kHz); the joined file will not "
+              "play correctly. Join anyway?");
+    EXPECT_EQ(desktop.questions[0].title, "Rodorir Udirar: Join");
+    EXPECT_EQ(desktop.saveDialogs, 0);
+    EXPECT_FALSE(window->isRunning());
+    EXPECT_EQ(filesInDir(), QStringList({"a.mp3", "b.mp3"}));
+
+    desktop.questionAnswers = {true};
+    save("JoinButtonSave", {"joined.mp3"});
+    EXPECT_EQ(desktop.questions.size(), 2u);
+    EXPECT_EQ(readBytes(pathOf("joined.mp3")), concat({a.bytes, b.bytes}));
+    EXPECT_TRUE(desktop.messages.empty());
+    EXPECT_EQ(desktop.unexpectedDialogs, 0);
 }
 
 TEST_F(SaveTest, JoinOfEqualRatesIsTheAudioBackToBackInListOrder) {

@@ -4,11 +4,13 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
 
 #include "ui/job_runner.h"
+#include "ui/record_text.h"
 #include "window_fixture.h"
 
 namespace tarvolin::ui::test {
@@ -85,13 +87,15 @@ TEST_F(ToolCommandsTest, PlayWritesThePlayFileWithoutADialogAndHandsItToThePlaye
     open(write("song.mp3", input.bytes));
     find<QCheckBox>("id3v1check1")->setChecked(false);
     find<QLineEdit>("TrimTextSec0")->setText("1000");
-    const QString playFile = desktop.tempDir() + "mp3temp.mp3";
     for (int time = 0; time < 2; ++time) {  // the second play replaces the first file
         click("TrimButtonPreview");
         waitForRun();
     }
     EXPECT_EQ(desktop.saveDialogs, 0);
-    EXPECT_EQ(desktop.shellOpened, QStringList({playFile, playFile}));
+    ASSERT_EQ(desktop.shellOpened.size(), 2);
+    const QString playFile = desktop.shellOpened[0];
+    EXPECT_EQ(desktop.shellOpened[1], playFile);
+    EXPECT_EQ(QFileInfo(playFile).fileName(), "mp3temp.mp3");
     EXPECT_EQ(readBytes(playFile), slice(input.bytes, input.framePositions[38],
                                          static_cast<std::int64_t>(input.bytes.size()) + 1));
 
@@ -108,6 +112,37 @@ TEST_F(ToolCommandsTest, PlayWritesThePlayFileWithoutADialogAndHandsItToThePlaye
     waitForRun();
     EXPECT_EQ(desktop.saveDialogs, 1);
     EXPECT_TRUE(QFile::exists(pathOf("preview.mp3")));
+}
+
+// The shared temporary directory is everybody's: the play file lives in a directory of its own
+// that only this user may enter, one for each window, gone when the window closes.
+TEST_F(ToolCommandsTest, ThePlayFileIsPrivateToItsWindow) {
+    const QString shared = QDir(desktop.tempDir()).absolutePath();
+    // What another user could leave at the old fixed name: a directory nobody else can remove.
+    ASSERT_TRUE(QDir(shared).mkdir("mp3temp.mp3"));
+
+    const QString firstFile = playTrimmed();
+    const QString firstDir = QFileInfo(firstFile).absolutePath();
+    EXPECT_EQ(QFileInfo(firstDir).absoluteDir().absolutePath(), shared);
+    EXPECT_EQ(std::filesystem::status(toPath(firstDir)).permissions(),
+              std::filesystem::perms::owner_all);
+    EXPECT_TRUE(QFileInfo(firstFile).isFile());
+
+    auto first = std::move(window);
+    makeWindow();
+    const QString secondFile = playTrimmed();
+    const QString secondDir = QFileInfo(secondFile).absolutePath();
+    EXPECT_NE(secondDir, firstDir);
+    EXPECT_NE(secondDir, shared);
+    EXPECT_TRUE(QFileInfo(secondFile).isFile());
+
+    window->close();
+    EXPECT_FALSE(QFileInfo::exists(secondDir));
+    EXPECT_TRUE(QFileInfo(firstFile).isFile()) << "the other window's file stays";
+    first->close();
+    EXPECT_FALSE(QFileInfo::exists(firstDir));
+    EXPECT_TRUE(QFileInfo(shared + "/mp3temp.mp3").isDir());
+    EXPECT_TRUE(desktop.messages.empty());
 }
 
 TEST_F(ToolCommandsTest, PlayWithNoFileOpenLeavesNoRequestBehind) {

@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QMimeData>
 #include <QPushButton>
@@ -89,6 +91,23 @@ void WindowTest::waitForRun() {
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     QApplication::processEvents();
+}
+
+QString WindowTest::playTrimmed() {
+    open(write("play.mp3", tarvolin::test::cbrStream(100).bytes));
+    window->findChild<QLineEdit*>(QStringLiteral("TrimTextSec0"))->setText(QStringLiteral("1000"));
+    click(QStringLiteral("TrimButtonPreview"));
+    waitForRun();
+    EXPECT_FALSE(desktop.shellOpened.isEmpty()) << "nothing was played";
+    return desktop.shellOpened.isEmpty() ? QString() : desktop.shellOpened.constLast();
+}
+
+QStringList WindowTest::makeScratchFiles() {
+    const QString playFile = playTrimmed();
+    const QString dump = desktop.tempDir() + QStringLiteral("mpegdata.txt");
+    QFile file(dump);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    return {playFile, QFileInfo(playFile).absolutePath(), dump};
 }
 
 QStringList WindowTest::joinLines() const {

@@ -46,6 +46,10 @@ protected:
     void drop(const QStringList& paths);
     // Lets the event loop run until the save in progress has finished.
     void waitForRun();
+    // Opens a short file, plays it trimmed and returns the play file handed to the player.
+    QString playTrimmed();
+    // Makes the files closing the window removes; the play directory is among them.
+    QStringList makeScratchFiles();
     // The join list's lines, top to bottom.
     QStringList joinLines() const;
     // Files in the test's directory, by name.
