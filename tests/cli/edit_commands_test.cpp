@@ -4,6 +4,7 @@
 
 #include "cli/edit_support.h"
 #include "cli/run_cli.h"
+#include "support/byte_helpers.h"
 #include "support/mp3_fixture.h"
 
 namespace tarvolin::test {
@@ -11,27 +12,6 @@ namespace {
 
 bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
-}
-
-Bytes slice(const Bytes& bytes, std::int64_t from, std::int64_t to) {
-    return Bytes(bytes.begin() + (from - 1), bytes.begin() + (to - 1));
-}
-
-Bytes join(std::initializer_list<Bytes> parts) {
-    Bytes all;
-    for (const Bytes& p : parts) {
-        all.insert(all.end(), p.begin(), p.end());
-    }
-    return all;
-}
-
-std::vector<std::string> names(const std::filesystem::path& dir) {
-    std::vector<std::string> found;
-    for (const auto& e : std::filesystem::directory_iterator(dir)) {
-        found.push_back(e.path().filename().string());
-    }
-    std::sort(found.begin(), found.end());
-    return found;
 }
 
 // 100 CBR frames behind an ID3v2 tag, with an ID3v1 tag of its own.
@@ -63,8 +43,8 @@ TEST(TrimCommand, WritesTheKeptFramesWithTheInputsTagByDefault) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, out + "\n");
     EXPECT_EQ(r.err, "") << "no progress bar on a pipe";
-    EXPECT_EQ(readFile(out),
-              join({song.frames(39, 62), id3v1({.title = "Own", .artist = "Band", .genre = 17})}));
+    EXPECT_EQ(readFile(out), concat({song.frames(39, 62),
+                                     id3v1({.title = "Own", .artist = "Band", .genre = 17})}));
 }
 
 TEST(TrimCommand, TagOptionsChangeFieldsAndNoTagDropsIt) {
@@ -77,8 +57,8 @@ TEST(TrimCommand, TagOptionsChangeFieldsAndNoTagDropsIt) {
                   .exitCode,
               0);
     EXPECT_EQ(readFile(a),
-              join({song.frames(1, 62),
-                    id3v1({.title = "New", .artist = "Band", .year = "2001", .genre = 0})}));
+              concat({song.frames(1, 62),
+                      id3v1({.title = "New", .artist = "Band", .year = "2001", .genre = 0})}));
     ASSERT_EQ(runCli({"trim", song.path, "--end", "1000", "-o", b, "--no-tag"}).exitCode, 0);
     EXPECT_EQ(readFile(b), song.frames(1, 62));
 }
@@ -202,7 +182,7 @@ TEST(EditCommands, RefusalsAndUsageErrors) {
         EXPECT_TRUE(contains(r.err, c.err)) << shown << "\n" << r.err;
         EXPECT_EQ(r.out, "") << shown;
     }
-    EXPECT_EQ(names(dir.path()), (std::vector<std::string>{"junk.mp3", "song.mp3", "taken.mp3"}));
+    EXPECT_EQ(listing(dir.path()), (std::vector<std::string>{"junk.mp3", "song.mp3", "taken.mp3"}));
     EXPECT_EQ(readFile(song.path), song.bytes);
     EXPECT_EQ(readFile(taken), (Bytes{1, 2, 3}));
 }
@@ -245,11 +225,11 @@ TEST(JoinCommand, TheLastFileGivesTheTag) {
     const std::string b = dir.write("b.mp3", untagged.data()).string();
     const std::string out = dir.file("j.mp3").string();
     ASSERT_EQ(runCli({"join", "-o", out, a.path, b, a.path}).exitCode, 0);
-    EXPECT_EQ(readFile(out), join({a.frames(1, 10), untagged.data(), a.frames(1, 10),
-                                   id3v1({.title = "Own", .artist = "Band", .genre = 17})}));
+    EXPECT_EQ(readFile(out), concat({a.frames(1, 10), untagged.data(), a.frames(1, 10),
+                                     id3v1({.title = "Own", .artist = "Band", .genre = 17})}));
     const std::string out2 = dir.file("j2.mp3").string();
     ASSERT_EQ(runCli({"join", "-o", out2, a.path, b}).exitCode, 0);
-    EXPECT_EQ(readFile(out2), join({a.frames(1, 10), untagged.data()})) << "b has no tag";
+    EXPECT_EQ(readFile(out2), concat({a.frames(1, 10), untagged.data()})) << "b has no tag";
 }
 
 TEST(PreviewCommand, KeepsTheStart) {
@@ -271,14 +251,15 @@ TEST(BatchCommand, SplitPreviewAndJoinADirectory) {
                           dir.file("out").string(), "--length", "1000", "--copy-tags"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, (dir.file("out") / "Tarvolina.mp3").string() + "\n");
-    EXPECT_EQ(readFile(dir.file("out") / "Tarvolina.mp3"),
-              join({a.frames(1, 38), slice(a.bytes, static_cast<std::int64_t>(a.bytes.size()) - 127,
-                                           static_cast<std::int64_t>(a.bytes.size()) + 1)}));
+    EXPECT_EQ(
+        readFile(dir.file("out") / "Tarvolina.mp3"),
+        concat({a.frames(1, 38), slice(a.bytes, static_cast<std::int64_t>(a.bytes.size()) - 127,
+                                       static_cast<std::int64_t>(a.bytes.size()) + 1)}));
 
     r = runCli({"batch", "split", "--source", dir.file("src").string(), "--output",
                 dir.file("out").string(), "--length", "1000"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(names(dir.file("out")),
+    EXPECT_EQ(listing(dir.file("out")),
               (std::vector<std::string>{"Part 1 Tarvolina.mp3", "Part 2 Tarvolina.mp3",
                                         "Part 3 Tarvolina.mp3", "Tarvolina.mp3", "a.mp3"}));
 
@@ -290,7 +271,7 @@ TEST(BatchCommand, SplitPreviewAndJoinADirectory) {
     r = runCli({"batch", "join", "--source", dir.file("src").string(), "--join-file", tagged,
                 "--title", "All"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(readFile(tagged), join({a.frames(1, 100), id3v1({.title = "All"})}));
+    EXPECT_EQ(readFile(tagged), concat({a.frames(1, 100), id3v1({.title = "All"})}));
 }
 
 TEST(BatchCommand, ReportsSkippedFiles) {
