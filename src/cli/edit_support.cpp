@@ -7,6 +7,7 @@
 #include <charconv>
 #include <csignal>
 #include <cstring>
+#include <memory>
 #include <ostream>
 
 #include "cli/text.h"
@@ -100,6 +101,11 @@ core::Mp3FileRecord scanInput(const std::string& path) {
         throw Refused(printable(path) + ": " + notMpegReason(path));
     }
     return record;
+}
+
+edit::Analysis analyseInput(const core::Mp3FileRecord& input, Io& io, bool quiet) {
+    StderrProgress progress(io, quiet);
+    return std::make_shared<const edit::FramePositions>(edit::analyse(input, progress));
 }
 
 std::filesystem::path ArgsPrompter::askSaveFileName() {

@@ -4,6 +4,7 @@
 
 #include "cli/edit_support.h"
 #include "cli/run_cli.h"
+#include "core/mp3_file.h"
 #include "support/byte_helpers.h"
 #include "support/mp3_fixture.h"
 
@@ -34,6 +35,21 @@ struct Song {
     std::vector<std::int64_t> positions;
     std::string path;
 };
+
+// Frames first..last (1-based) of a fixture that holds nothing behind its last frame.
+Bytes framesOf(const StreamBuilder& b, std::size_t first, std::size_t last) {
+    const auto& at = b.framePositions();
+    return slice(b.data(), at[first - 1], last < at.size() ? at[last] : b.nextPosition());
+}
+
+// The audio of an output written without a tag that must start with a Xing frame: what its
+// scan finds behind that frame.
+Bytes audioBehindXing(const std::filesystem::path& path) {
+    core::Mp3FileRecord r;
+    EXPECT_TRUE(core::scanMp3File(path, r)) << path;
+    EXPECT_TRUE(r.isVbr()) << path << " starts with no Xing frame";
+    return slice(readFile(path), r.audioStart, r.fileSize + 1);
+}
 
 TEST(TrimCommand, WritesTheKeptFramesWithTheInputsTagByDefault) {
     TempDir dir;
@@ -215,6 +231,61 @@ TEST(SplitCommand, OneOutputPerSectionAndTheFloppyLength) {
     const std::size_t frames = static_cast<std::size_t>((k + 1) * 1000 * 10 / 385 * 385 / 10000);
     EXPECT_EQ(readFile(dir.file("1.mp3")), big.frames(1, frames));
     EXPECT_EQ(readFile(dir.file("2.mp3")), big.frames(frames + 1, 3600));
+}
+
+// A Xing frame whose flags leave out the frame count gives the scan no count, which refused
+// every trim and preview as too big and every split as not valid: the commands count the
+// frames before they plan.
+struct UncountedCase {
+    std::vector<std::string> args;
+    std::vector<std::pair<std::size_t, std::size_t>> sections;  // frames of each output
+};
+
+TEST(EditCommands, XingFrameWithoutAFrameCount) {
+    TempDir dir;
+    StreamBuilder b;
+    b.xing({}, {.flags = 14}).frames({}, 100);
+    const std::string in = dir.write("uncounted.mp3", b.data()).string();
+    const UncountedCase cases[] = {
+        {{"trim", in, "--start", "1000", "--end", "1000", "-o", dir.file("t.mp3").string(),
+          "--no-tag"},
+         {{39, 62}}},
+        {{"preview", in, "--length", "1000", "-o", dir.file("p.mp3").string(), "--no-tag"},
+         {{1, 38}}},
+        {{"split", in, "--length", "1000", "--pattern", dir.file("s{n}.mp3").string(), "--no-tag"},
+         {{1, 38}, {39, 76}, {77, 100}}},
+    };
+    for (const UncountedCase& c : cases) {
+        const CliResult r = runCli(c.args);
+        ASSERT_EQ(r.exitCode, 0) << c.args.front() << ": " << r.err;
+        ASSERT_EQ(lines(r.out).size(), c.sections.size()) << r.out;
+        for (std::size_t k = 0; k < c.sections.size(); ++k) {
+            const auto [first, last] = c.sections[k];
+            EXPECT_EQ(audioBehindXing(lines(r.out)[k]), framesOf(b, first, last))
+                << c.args.front() << " output " << k + 1;
+        }
+    }
+}
+
+// Bit rates that change in a file without a Xing frame: the scan estimates the count from the
+// first frame (320 kbps, so about half the frames here), which gave too few sections and a last
+// one far too long. Counted by the walk, each section holds 38 frames and, being VBR, starts
+// with a Xing frame.
+TEST(SplitCommand, BitRatesThatChangeWithoutAXingFrame) {
+    TempDir dir;
+    StreamBuilder b;
+    b.framesCycling({}, {320, 32}, 200);
+    const std::string in = dir.write("vbr.mp3", b.data()).string();
+    const CliResult r = runCli(
+        {"split", in, "--length", "1000", "--pattern", dir.file("s{n}.mp3").string(), "--no-tag"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::vector<std::string> outputs = lines(r.out);
+    ASSERT_EQ(outputs.size(), 6u) << r.out;
+    for (std::size_t k = 0; k < outputs.size(); ++k) {
+        EXPECT_EQ(audioBehindXing(outputs[k]),
+                  framesOf(b, k * 38 + 1, std::min<std::size_t>(k * 38 + 38, 200)))
+            << outputs[k];
+    }
 }
 
 TEST(JoinCommand, TheLastFileGivesTheTag) {
