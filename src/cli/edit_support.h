@@ -98,7 +98,8 @@ private:
 
 // Runs the job with a progress bar on stderr (unless quiet or not a terminal); Ctrl-C or a
 // termination signal cancels it cleanly. Prints the written files on stdout and what was
-// skipped on stderr. Returns the exit status.
+// skipped on stderr: sections that would hold no frames in one line (none when quiet), every
+// other skip in a line of its own. Returns the exit status.
 int runAndReport(const edit::Job& job, Io& io, std::string_view command, bool quiet);
 
 }  // namespace tarvolin::cli

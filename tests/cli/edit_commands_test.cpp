@@ -288,6 +288,46 @@ TEST(SplitCommand, BitRatesThatChangeWithoutAXingFrame) {
     }
 }
 
+// A Xing frame promising 1000 frames in front of 40 leaves 25 of 27 sections empty: one line
+// counts them instead of a line each, and --quiet drops it. A section whose name is taken is
+// still named on a line of its own.
+TEST(SplitCommand, SectionsWithoutFramesGetOneLine) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.file("src"));
+    StreamBuilder b;
+    b.xing({}, {.frameCount = 1000}).frames({}, 40);
+    const std::string in = dir.write("src/x.mp3", b.data()).string();
+    for (const bool quiet : {false, true}) {
+        const std::filesystem::path out = dir.file(quiet ? "quiet" : "loud");
+        std::filesystem::create_directory(out);
+        writeFile(out / "Part 1 x.mp3", {1});
+        const auto run = [&](std::vector<std::string> args) {
+            if (quiet) {
+                args.push_back("-q");
+            }
+            return runCli(args);
+        };
+        const CliResult split =
+            run({"split", in, "--length", "1000", "--pattern", (out / "{n}.mp3").string()});
+        ASSERT_EQ(split.exitCode, 0) << split.err;
+        EXPECT_EQ(lines(split.out).size(), 2u) << split.out;
+        EXPECT_EQ(
+            split.err,
+            quiet ? "" : "tarvolin-cli split: wrote 2 of 27 sections; 25 would hold no frames\n");
+
+        const CliResult batch = run({"batch", "split", "--source", dir.file("src").string(),
+                                     "--output", out.string(), "--length", "1000"});
+        ASSERT_EQ(batch.exitCode, 0) << batch.err;
+        EXPECT_EQ(lines(batch.out), std::vector<std::string>{(out / "Part 2 x.mp3").string()});
+        EXPECT_EQ(
+            batch.err,
+            "tarvolin-cli batch: skipped " + (out / "Part 1 x.mp3").string() +
+                ": a file of this name already exists\n" +
+                (quiet ? ""
+                       : "tarvolin-cli batch: wrote 1 of 27 sections; 25 would hold no frames\n"));
+    }
+}
+
 TEST(JoinCommand, TheLastFileGivesTheTag) {
     TempDir dir;
     const Song a(dir, "a.mp3", 10);
