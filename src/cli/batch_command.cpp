@@ -88,7 +88,8 @@ const std::string kBatchHelp =
         "  join     all files into OUT, which must not exist\n"
         "When the output directory already holds NAME, the outputs are named after\n"
         "\"TarvolinNAME\" instead; an output whose name is still taken is skipped. Files that\n"
-        "are not MPEG audio or too short are skipped too; each skip is reported on stderr.\n"
+        "are not MPEG audio or too short are skipped too; each skip is reported on stderr,\n"
+        "except sections that would hold no frames: one line counts them, unless --quiet.\n"
         "--copy-tags gives every split or preview output its source's own ID3v1 tag, and has\n"
         "batch join write the tag of the tag options.\n"
         "\n") +

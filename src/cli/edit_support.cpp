@@ -7,12 +7,14 @@
 #include <charconv>
 #include <csignal>
 #include <cstring>
+#include <memory>
 #include <ostream>
 
 #include "cli/text.h"
 #include "core/id3v1.h"
 #include "core/open_file.h"
 #include "edit/file_info.h"
+#include "edit/frame_range_writer.h"
 
 namespace tarvolin::cli {
 
@@ -102,6 +104,11 @@ core::Mp3FileRecord scanInput(const std::string& path) {
     return record;
 }
 
+edit::Analysis analyseInput(const core::Mp3FileRecord& input, Io& io, bool quiet) {
+    StderrProgress progress(io, quiet);
+    return std::make_shared<const edit::FramePositions>(edit::analyse(input, progress));
+}
+
 std::filesystem::path ArgsPrompter::askSaveFileName() {
     ++asked_;
     if (refused_) {
@@ -167,6 +174,30 @@ private:
 
 constexpr int kExitInterrupted = 130;
 
+// A header that promises far more frames than the file holds leaves hundreds of sections with
+// nothing in them: they get one line together, which a script asking for quiet does not need.
+// Any other skip names its file, since it is one the user may want to look at.
+void reportSkipped(const edit::RunResult& result, Io& io, const std::string& prefix, bool quiet) {
+    std::size_t empty = 0;
+    std::size_t sections = result.written.size();
+    for (const auto& skipped : result.skipped) {
+        if (skipped.reason == edit::kEmptySection) {
+            ++empty;
+            ++sections;
+            continue;
+        }
+        if (skipped.reason == edit::kNameTaken) {
+            ++sections;
+        }
+        io.err << prefix << "skipped " << printable(skipped.path.string()) << ": " << skipped.reason
+               << '\n';
+    }
+    if (empty > 0 && !quiet) {
+        io.err << prefix << "wrote " << result.written.size() << " of " << sections << " sections; "
+               << empty << " would hold no frames\n";
+    }
+}
+
 }  // namespace
 
 int runAndReport(const edit::Job& job, Io& io, std::string_view command, bool quiet) {
@@ -179,10 +210,7 @@ int runAndReport(const edit::Job& job, Io& io, std::string_view command, bool qu
         io.out << printable(path.string()) << '\n';
     }
     const std::string prefix = std::string(kProgramName) + " " + std::string(command) + ": ";
-    for (const auto& skipped : result.skipped) {
-        io.err << prefix << "skipped " << printable(skipped.path.string()) << ": " << skipped.reason
-               << '\n';
-    }
+    reportSkipped(result, io, prefix, quiet);
     switch (result.outcome) {
         case edit::Outcome::done:
             return kExitOk;

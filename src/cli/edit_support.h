@@ -14,6 +14,7 @@
 
 #include "cli/cli.h"
 #include "core/mp3_file.h"
+#include "edit/frame_positions.h"
 #include "edit/job.h"
 #include "edit/prompter.h"
 #include "edit/settings.h"
@@ -56,6 +57,11 @@ std::optional<int> genreItem(std::string_view text);
 // Scans an input; throws Refused ("FILE: Not An MPEG File") when it is not MPEG audio.
 core::Mp3FileRecord scanInput(const std::string& path);
 
+// The whole walk of a scanned input, with a progress bar on stderr unless quiet. A command plans
+// on its record, which knows what the scan could not (see edit::analysedRecord), and hands the
+// walk to the job (edit::attachAnalysis) so that the run does not read the file a second time.
+edit::Analysis analyseInput(const core::Mp3FileRecord& input, Io& io, bool quiet);
+
 // Why the scan did not take path: the system's reason when there is no regular file to read
 // there (missing, a directory, a FIFO, a link loop, a path too long), else "Not An MPEG File".
 std::string notMpegReason(const std::string& path);
@@ -96,7 +102,8 @@ private:
 
 // Runs the job with a progress bar on stderr (unless quiet or not a terminal); Ctrl-C or a
 // termination signal cancels it cleanly. Prints the written files on stdout and what was
-// skipped on stderr. Returns the exit status.
+// skipped on stderr: sections that would hold no frames in one line (none when quiet), every
+// other skip in a line of its own. Returns the exit status.
 int runAndReport(const edit::Job& job, Io& io, std::string_view command, bool quiet);
 
 }  // namespace tarvolin::cli

@@ -7,6 +7,7 @@
 #include "cli/text.h"
 #include "core/mp3_file.h"
 #include "edit/file_info.h"
+#include "edit/frame_positions.h"
 
 namespace tarvolin::cli {
 
@@ -14,7 +15,10 @@ namespace {
 
 using edit::ByteStretch;
 using edit::InfoRow;
-constexpr std::array<Option, 1> kOptions = {{{"--json", "", false, false}}};
+constexpr std::array<Option, 2> kOptions = {{
+    {"--json", "", false, false},
+    {"--exact", "", false, false},
+}};
 
 // Wide enough for the longest caption, "Length of Song:", and a space.
 constexpr std::size_t kCaptionWidth = 17;
@@ -57,14 +61,59 @@ void printText(std::ostream& out, std::string_view file, const core::Mp3FileReco
     printRow(out, "Non-Mpeg Data:", nonMpegDataText(record));
 }
 
+// What info shows of one file: its record, or why there is none.
+struct Inspected {
+    core::Mp3FileRecord record{};
+    std::string error{};  // empty: the file is MPEG audio
+    bool countExact = false;
+};
+
+// A scan takes the count from a Xing or VBRI frame; without one it divides the audio's size by
+// the first frame's length, which misses frames of other bit rates and junk between frames.
+bool countFromHeader(const core::Mp3FileRecord& scanned) {
+    return scanned.isVbr() && scanned.frameCount != 0;
+}
+
+// The record the writing commands plan on, which takes the analysed count (the frames found and
+// one more, as a save leaves it) where the scan had none or a wrong one (see analysedRecord). A
+// file of one bit rate keeps the scan's way of counting, but the frames found replace the
+// estimate, which junk between frames or a cut-off stream would throw out.
+core::Mp3FileRecord walked(const core::Mp3FileRecord& scanned, Io& io) {
+    StderrProgress progress(io, false);
+    const edit::FramePositions frames = edit::analyse(scanned, progress);
+    core::Mp3FileRecord record = frames.record;
+    if (!record.isVbr()) {
+        record.frameCount = frames.count();
+    }
+    return record;
+}
+
+Inspected inspect(const std::string& file, bool exact, Io& io) {
+    Inspected found;
+    try {
+        if (!core::scanMp3File(file, found.record)) {
+            found.error = notMpegReason(file);
+        } else if (exact) {
+            found.record = walked(found.record, io);
+            found.countExact = true;
+        } else {
+            found.countExact = countFromHeader(found.record);
+        }
+    } catch (const std::runtime_error& e) {  // IoError, or a path the system rejects
+        found.record = {};
+        found.error = e.what();
+    }
+    return found;
+}
+
 // Every field of the record under its own name, in the record's order.
-void printJson(std::ostream& out, std::string_view file, const core::Mp3FileRecord& r,
-               bool accepted, std::string_view error) {
+void printJson(std::ostream& out, std::string_view file, const Inspected& found) {
+    const core::Mp3FileRecord& r = found.record;
     JsonObject o;
     o.addString("path", r.isOpen() ? r.path.string() : std::string(file));
-    o.addBool("accepted", accepted);
-    if (!error.empty()) {
-        o.addString("error", error);
+    o.addBool("accepted", found.error.empty());
+    if (!found.error.empty()) {
+        o.addString("error", found.error);
     }
     o.addNumber("fileSize", r.fileSize);
     o.addNumber("versionIndex", r.versionIndex);
@@ -89,6 +138,7 @@ void printJson(std::ostream& out, std::string_view file, const core::Mp3FileReco
     o.addString("comment", r.comment);
     o.addNumber("genreItem", r.genreItem);
     o.addNumber("frameCount", r.frameCount);
+    o.addBool("frameCountExact", found.countExact);
     o.addNumber("leadingDataStart", r.leadingDataStart);
     o.addNumber("leadingDataEnd", r.leadingDataEnd);
     o.addNumber("lastAudioByte", r.lastAudioByte);
@@ -102,28 +152,20 @@ int runInfo(const Args& args, Io& io) {
         throw UsageError("no file given");
     }
     const bool json = parsed.has("--json");
+    const bool exact = parsed.has("--exact");
     int status = kExitOk;
     bool first = true;
     for (const std::string& file : parsed.positionals()) {
-        core::Mp3FileRecord record;
-        std::string error;
-        try {
-            if (!core::scanMp3File(file, record)) {
-                error = notMpegReason(file);
-            }
-        } catch (const std::runtime_error& e) {  // IoError, or a path the system rejects
-            record = {};
-            error = e.what();
-        }
-        if (!error.empty()) {
-            io.err << kProgramName << ": " << printable(file) << ": " << error << '\n';
+        const Inspected found = inspect(file, exact, io);
+        if (!found.error.empty()) {
+            io.err << kProgramName << ": " << printable(file) << ": " << found.error << '\n';
             status = kExitFailure;
         }
         if (json) {
-            printJson(io.out, file, record, error.empty(), error);
-        } else if (error.empty()) {
+            printJson(io.out, file, found);
+        } else if (found.error.empty()) {
             io.out << (first ? "" : "\n");
-            printText(io.out, file, record);
+            printText(io.out, file, found.record);
             first = false;
         }
     }
@@ -135,7 +177,7 @@ int runInfo(const Args& args, Io& io) {
 const Command infoCommand = {
     "info",
     "show what the program sees in MP3 files: header, frames, tag, non-MPEG data",
-    "Usage: tarvolin-cli info [--json] FILE...\n"
+    "Usage: tarvolin-cli info [--json] [--exact] FILE...\n"
     "Shows, for each FILE, the MPEG information (size, type, bit rate, sampling rate, frame\n"
     "count, length, channel mode, emphasis, mode extension, copyright, original, private and\n"
     "check-sum flags), the ID3v1 tag texts and genre, and where bytes that are not MPEG audio\n"
@@ -144,7 +186,14 @@ const Command infoCommand = {
     "\n"
     "Options:\n"
     "  --json   print one JSON object per line and file, holding every field of the scan\n"
-    "           (1-based byte positions) and \"accepted\": whether the file is MPEG audio\n",
+    "           (1-based byte positions), \"accepted\": whether the file is MPEG audio, and\n"
+    "           \"frameCountExact\": false when the frame count is estimated from the first\n"
+    "           frame's bit rate (a file without a Xing or VBRI frame giving the count)\n"
+    "  --exact  walk every frame of each file, as the writing commands do before they plan:\n"
+    "           a file whose bit rate changes without a Xing frame shows as VBR; it and a file\n"
+    "           whose Xing frame holds no count take the frames found plus one (as a save\n"
+    "           counts them), any other file without a Xing or VBRI frame the frames found.\n"
+    "           Slower: it reads each file whole\n",
     runInfo,
 };
 

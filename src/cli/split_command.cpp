@@ -34,24 +34,19 @@ std::string expandPattern(const std::string& pattern, int n, const std::string& 
     return out;
 }
 
-// The floppy-disk length: analyses the file as the window's check box does. The record's
+// The floppy-disk length, found in the walk as the window's check box finds it. The record's
 // frame count becomes the analysed one, as it does in the window.
-std::string floppyLength(core::Mp3FileRecord& input, ArgsPrompter& prompter, Io& io, bool quiet) {
-    if (!edit::autoSplitClicked(input, true, prompter).analyse) {
-        return {};
-    }
-    StderrProgress progress(io, quiet);
-    const edit::AutoSplitResult result = edit::runAutoSplit(input, progress);
-    if (!result.ok) {
-        throw core::IoError(result.error);
-    }
-    input.frameCount = *result.frameCount;
-    if (!result.values) {
+std::string floppyLength(const edit::FramePositions& frames, core::Mp3FileRecord& input,
+                         ArgsPrompter& prompter) {
+    input.frameCount = frames.count() + 1;
+    const auto values =
+        edit::autoSplitValues(input.frameCount, [&](std::int64_t k) { return frames[k]; });
+    if (!values) {
         // No frame starts beyond the disk's size: the file fits as it is.
         prompter.show(edit::messages::willAlreadyFit);
         return {};
     }
-    return result.values->secText;
+    return values->secText;
 }
 
 int runSplit(const Args& args, Io& io) {
@@ -73,13 +68,21 @@ int runSplit(const Args& args, Io& io) {
         parseMilliseconds(*length, "--length");
     }
     const bool quiet = parsed.has("--quiet");
-    core::Mp3FileRecord input = scanInput(parsed.positionals().front());
-    const edit::TagChoice tag = tagChoice(parsed, &input);
+    const core::Mp3FileRecord scanned = scanInput(parsed.positionals().front());
+    const edit::TagChoice tag = tagChoice(parsed, &scanned);
 
     ArgsPrompter prompter(io, "split");
+    // A file smaller than a disk is refused without reading it through.
+    if (parsed.has("--floppy") && !edit::autoSplitClicked(scanned, true, prompter).analyse) {
+        return kExitFailure;
+    }
+    // The number of sections comes from the frame count, which only the walk knows for a Xing
+    // frame without one or for a file whose bit rate changes without a Xing frame.
+    const edit::Analysis frames = analyseInput(scanned, io, quiet);
+    core::Mp3FileRecord input = frames->record;
     std::string length = parsed.value("--length").value_or("");
     if (parsed.has("--floppy")) {
-        length = floppyLength(input, prompter, io, quiet);
+        length = floppyLength(*frames, input, prompter);
         if (length.empty()) {
             return kExitFailure;
         }
@@ -92,7 +95,7 @@ int runSplit(const Args& args, Io& io) {
     for (const std::string& out : parsed.values("-o")) {
         prompter.add(out);
     }
-    const edit::SplitPlan plan = edit::planSplit(input, {length}, tag, prompter);
+    edit::SplitPlan plan = edit::planSplit(input, {length}, tag, prompter);
     if (prompter.refused()) {
         return kExitFailure;
     }
@@ -101,6 +104,7 @@ int runSplit(const Args& args, Io& io) {
         throw UsageError("the split gives " + plan.totalText + " sections of " + plan.framesText +
                          " frames; " + std::to_string(given) + " output names were given");
     }
+    edit::attachAnalysis(*plan.job, frames);
     return runAndReport(*plan.job, io, "split", quiet);
 }
 
@@ -115,7 +119,8 @@ const std::string kSplitHelp =
         "Give one -o per section, in order, or a PATTERN in which {n} is the section number and\n"
         "{name} the name of FILE without its extension (\"parts/{name}-{n}.mp3\"). No output may\n"
         "exist already. Every section gets the same tag. A section that would hold no frames\n"
-        "(when the file has fewer frames than its header promised) is not written.\n"
+        "(when the file has fewer frames than its header promised) is not written; one line\n"
+        "on stderr says how many were left out, unless --quiet.\n"
         "\n") +
     std::string(kTagOptionsHelp);
 

@@ -24,16 +24,20 @@ int runTrim(const Args& args, Io& io) {
     parseMilliseconds(start, "--start");
     parseMilliseconds(end, "--end");
     const std::string output = requireValue(parsed, "-o");
-    const core::Mp3FileRecord input = scanInput(parsed.positionals().front());
-    const edit::TagChoice tag = tagChoice(parsed, &input);
+    const bool quiet = parsed.has("--quiet");
+    const core::Mp3FileRecord scanned = scanInput(parsed.positionals().front());
+    const edit::TagChoice tag = tagChoice(parsed, &scanned);
+    // "Trim Is Too Big" needs the real count, which a Xing frame may not hold.
+    const edit::Analysis frames = analyseInput(scanned, io, quiet);
 
     ArgsPrompter prompter(io, "trim");
     prompter.add(output);
-    const auto job = edit::planTrim(input, {start, end}, tag, prompter);
+    auto job = edit::planTrim(frames->record, {start, end}, tag, prompter);
     if (!job) {
         return kExitFailure;
     }
-    return runAndReport(*job, io, "trim", parsed.has("--quiet"));
+    edit::attachAnalysis(*job, frames);
+    return runAndReport(*job, io, "trim", quiet);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include "cli/edit_support.h"
 #include "cli/run_cli.h"
+#include "core/mp3_file.h"
+#include "support/byte_helpers.h"
 #include "support/mp3_fixture.h"
 
 namespace tarvolin::test {
@@ -11,27 +13,6 @@ namespace {
 
 bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
-}
-
-Bytes slice(const Bytes& bytes, std::int64_t from, std::int64_t to) {
-    return Bytes(bytes.begin() + (from - 1), bytes.begin() + (to - 1));
-}
-
-Bytes join(std::initializer_list<Bytes> parts) {
-    Bytes all;
-    for (const Bytes& p : parts) {
-        all.insert(all.end(), p.begin(), p.end());
-    }
-    return all;
-}
-
-std::vector<std::string> names(const std::filesystem::path& dir) {
-    std::vector<std::string> found;
-    for (const auto& e : std::filesystem::directory_iterator(dir)) {
-        found.push_back(e.path().filename().string());
-    }
-    std::sort(found.begin(), found.end());
-    return found;
 }
 
 // 100 CBR frames behind an ID3v2 tag, with an ID3v1 tag of its own.
@@ -55,6 +36,21 @@ struct Song {
     std::string path;
 };
 
+// Frames first..last (1-based) of a fixture that holds nothing behind its last frame.
+Bytes framesOf(const StreamBuilder& b, std::size_t first, std::size_t last) {
+    const auto& at = b.framePositions();
+    return slice(b.data(), at[first - 1], last < at.size() ? at[last] : b.nextPosition());
+}
+
+// The audio of an output written without a tag that must start with a Xing frame: what its
+// scan finds behind that frame.
+Bytes audioBehindXing(const std::filesystem::path& path) {
+    core::Mp3FileRecord r;
+    EXPECT_TRUE(core::scanMp3File(path, r)) << path;
+    EXPECT_TRUE(r.isVbr()) << path << " starts with no Xing frame";
+    return slice(readFile(path), r.audioStart, r.fileSize + 1);
+}
+
 TEST(TrimCommand, WritesTheKeptFramesWithTheInputsTagByDefault) {
     TempDir dir;
     const Song song(dir);
@@ -63,8 +59,8 @@ TEST(TrimCommand, WritesTheKeptFramesWithTheInputsTagByDefault) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, out + "\n");
     EXPECT_EQ(r.err, "") << "no progress bar on a pipe";
-    EXPECT_EQ(readFile(out),
-              join({song.frames(39, 62), id3v1({.title = "Own", .artist = "Band", .genre = 17})}));
+    EXPECT_EQ(readFile(out), concat({song.frames(39, 62),
+                                     id3v1({.title = "Own", .artist = "Band", .genre = 17})}));
 }
 
 TEST(TrimCommand, TagOptionsChangeFieldsAndNoTagDropsIt) {
@@ -77,8 +73,8 @@ TEST(TrimCommand, TagOptionsChangeFieldsAndNoTagDropsIt) {
                   .exitCode,
               0);
     EXPECT_EQ(readFile(a),
-              join({song.frames(1, 62),
-                    id3v1({.title = "New", .artist = "Band", .year = "2001", .genre = 0})}));
+              concat({song.frames(1, 62),
+                      id3v1({.title = "New", .artist = "Band", .year = "2001", .genre = 0})}));
     ASSERT_EQ(runCli({"trim", song.path, "--end", "1000", "-o", b, "--no-tag"}).exitCode, 0);
     EXPECT_EQ(readFile(b), song.frames(1, 62));
 }
@@ -202,7 +198,7 @@ TEST(EditCommands, RefusalsAndUsageErrors) {
         EXPECT_TRUE(contains(r.err, c.err)) << shown << "\n" << r.err;
         EXPECT_EQ(r.out, "") << shown;
     }
-    EXPECT_EQ(names(dir.path()), (std::vector<std::string>{"junk.mp3", "song.mp3", "taken.mp3"}));
+    EXPECT_EQ(listing(dir.path()), (std::vector<std::string>{"junk.mp3", "song.mp3", "taken.mp3"}));
     EXPECT_EQ(readFile(song.path), song.bytes);
     EXPECT_EQ(readFile(taken), (Bytes{1, 2, 3}));
 }
@@ -237,6 +233,101 @@ TEST(SplitCommand, OneOutputPerSectionAndTheFloppyLength) {
     EXPECT_EQ(readFile(dir.file("2.mp3")), big.frames(frames + 1, 3600));
 }
 
+// A Xing frame whose flags leave out the frame count gives the scan no count, which refused
+// every trim and preview as too big and every split as not valid: the commands count the
+// frames before they plan.
+struct UncountedCase {
+    std::vector<std::string> args;
+    std::vector<std::pair<std::size_t, std::size_t>> sections;  // frames of each output
+};
+
+TEST(EditCommands, XingFrameWithoutAFrameCount) {
+    TempDir dir;
+    StreamBuilder b;
+    b.xing({}, {.flags = 14}).frames({}, 100);
+    const std::string in = dir.write("uncounted.mp3", b.data()).string();
+    const UncountedCase cases[] = {
+        {{"trim", in, "--start", "1000", "--end", "1000", "-o", dir.file("t.mp3").string(),
+          "--no-tag"},
+         {{39, 62}}},
+        {{"preview", in, "--length", "1000", "-o", dir.file("p.mp3").string(), "--no-tag"},
+         {{1, 38}}},
+        {{"split", in, "--length", "1000", "--pattern", dir.file("s{n}.mp3").string(), "--no-tag"},
+         {{1, 38}, {39, 76}, {77, 100}}},
+    };
+    for (const UncountedCase& c : cases) {
+        const CliResult r = runCli(c.args);
+        ASSERT_EQ(r.exitCode, 0) << c.args.front() << ": " << r.err;
+        ASSERT_EQ(lines(r.out).size(), c.sections.size()) << r.out;
+        for (std::size_t k = 0; k < c.sections.size(); ++k) {
+            const auto [first, last] = c.sections[k];
+            EXPECT_EQ(audioBehindXing(lines(r.out)[k]), framesOf(b, first, last))
+                << c.args.front() << " output " << k + 1;
+        }
+    }
+}
+
+// Bit rates that change in a file without a Xing frame: the scan estimates the count from the
+// first frame (320 kbps, so about half the frames here), which gave too few sections and a last
+// one far too long. Counted by the walk, each section holds 38 frames and, being VBR, starts
+// with a Xing frame.
+TEST(SplitCommand, BitRatesThatChangeWithoutAXingFrame) {
+    TempDir dir;
+    StreamBuilder b;
+    b.framesCycling({}, {320, 32}, 200);
+    const std::string in = dir.write("vbr.mp3", b.data()).string();
+    const CliResult r = runCli(
+        {"split", in, "--length", "1000", "--pattern", dir.file("s{n}.mp3").string(), "--no-tag"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::vector<std::string> outputs = lines(r.out);
+    ASSERT_EQ(outputs.size(), 6u) << r.out;
+    for (std::size_t k = 0; k < outputs.size(); ++k) {
+        EXPECT_EQ(audioBehindXing(outputs[k]),
+                  framesOf(b, k * 38 + 1, std::min<std::size_t>(k * 38 + 38, 200)))
+            << outputs[k];
+    }
+}
+
+// A Xing frame promising 1000 frames in front of 40 leaves 25 of 27 sections empty: one line
+// counts them instead of a line each, and --quiet drops it. A section whose name is taken is
+// still named on a line of its own.
+TEST(SplitCommand, SectionsWithoutFramesGetOneLine) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.file("src"));
+    StreamBuilder b;
+    b.xing({}, {.frameCount = 1000}).frames({}, 40);
+    const std::string in = dir.write("src/x.mp3", b.data()).string();
+    for (const bool quiet : {false, true}) {
+        const std::filesystem::path out = dir.file(quiet ? "quiet" : "loud");
+        std::filesystem::create_directory(out);
+        writeFile(out / "Part 1 x.mp3", {1});
+        const auto run = [&](std::vector<std::string> args) {
+            if (quiet) {
+                args.push_back("-q");
+            }
+            return runCli(args);
+        };
+        const CliResult split =
+            run({"split", in, "--length", "1000", "--pattern", (out / "{n}.mp3").string()});
+        ASSERT_EQ(split.exitCode, 0) << split.err;
+        EXPECT_EQ(lines(split.out).size(), 2u) << split.out;
+        EXPECT_EQ(
+            split.err,
+            quiet ? "" : "tarvolin-cli split: wrote 2 of 27 sections; 25 would hold no frames\n");
+
+        const CliResult batch = run({"batch", "split", "--source", dir.file("src").string(),
+                                     "--output", out.string(), "--length", "1000"});
+        ASSERT_EQ(batch.exitCode, 0) << batch.err;
+        EXPECT_EQ(lines(batch.out), std::vector<std::string>{(out / "Part 2 x.mp3").string()});
+        EXPECT_EQ(
+            batch.err,
+            "tarvolin-cli batch: skipped " + (out / "Part 1 x.mp3").string() +
+                ": a file of this name already exists\n" +
+                (quiet ? ""
+                       : "tarvolin-cli batch: wrote 1 of 27 sections; 25 would hold no frames\n"));
+    }
+}
+
 TEST(JoinCommand, TheLastFileGivesTheTag) {
     TempDir dir;
     const Song a(dir, "a.mp3", 10);
@@ -245,11 +336,11 @@ TEST(JoinCommand, TheLastFileGivesTheTag) {
     const std::string b = dir.write("b.mp3", untagged.data()).string();
     const std::string out = dir.file("j.mp3").string();
     ASSERT_EQ(runCli({"join", "-o", out, a.path, b, a.path}).exitCode, 0);
-    EXPECT_EQ(readFile(out), join({a.frames(1, 10), untagged.data(), a.frames(1, 10),
-                                   id3v1({.title = "Own", .artist = "Band", .genre = 17})}));
+    EXPECT_EQ(readFile(out), concat({a.frames(1, 10), untagged.data(), a.frames(1, 10),
+                                     id3v1({.title = "Own", .artist = "Band", .genre = 17})}));
     const std::string out2 = dir.file("j2.mp3").string();
     ASSERT_EQ(runCli({"join", "-o", out2, a.path, b}).exitCode, 0);
-    EXPECT_EQ(readFile(out2), join({a.frames(1, 10), untagged.data()})) << "b has no tag";
+    EXPECT_EQ(readFile(out2), concat({a.frames(1, 10), untagged.data()})) << "b has no tag";
 }
 
 TEST(JoinCommand, FilesThatWouldNotPlayAsOneNeedAllowMixed) {
@@ -267,11 +358,11 @@ TEST(JoinCommand, FilesThatWouldNotPlayAsOneNeedAllowMixed) {
                   pathB + " is the first unlike " + pathA +
                   ". Give --allow-mixed to join them anyway.\n");
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(names(dir.path()), (std::vector<std::string>{"a.mp3", "b.mp3"}));
+    EXPECT_EQ(listing(dir.path()), (std::vector<std::string>{"a.mp3", "b.mp3"}));
 
     r = runCli({"join", "-o", out, pathA, pathB, "--no-tag", "--allow-mixed"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(readFile(out), join({a, b}));
+    EXPECT_EQ(readFile(out), concat({a, b}));
     EXPECT_EQ(r.err, "");
 }
 
@@ -294,14 +385,15 @@ TEST(BatchCommand, SplitPreviewAndJoinADirectory) {
                           dir.file("out").string(), "--length", "1000", "--copy-tags"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, (dir.file("out") / "Tarvolina.mp3").string() + "\n");
-    EXPECT_EQ(readFile(dir.file("out") / "Tarvolina.mp3"),
-              join({a.frames(1, 38), slice(a.bytes, static_cast<std::int64_t>(a.bytes.size()) - 127,
-                                           static_cast<std::int64_t>(a.bytes.size()) + 1)}));
+    EXPECT_EQ(
+        readFile(dir.file("out") / "Tarvolina.mp3"),
+        concat({a.frames(1, 38), slice(a.bytes, static_cast<std::int64_t>(a.bytes.size()) - 127,
+                                       static_cast<std::int64_t>(a.bytes.size()) + 1)}));
 
     r = runCli({"batch", "split", "--source", dir.file("src").string(), "--output",
                 dir.file("out").string(), "--length", "1000"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(names(dir.file("out")),
+    EXPECT_EQ(listing(dir.file("out")),
               (std::vector<std::string>{"Part 1 Tarvolina.mp3", "Part 2 Tarvolina.mp3",
                                         "Part 3 Tarvolina.mp3", "Tarvolina.mp3", "a.mp3"}));
 
@@ -313,7 +405,7 @@ TEST(BatchCommand, SplitPreviewAndJoinADirectory) {
     r = runCli({"batch", "join", "--source", dir.file("src").string(), "--join-file", tagged,
                 "--title", "All"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(readFile(tagged), join({a.frames(1, 100), id3v1({.title = "All"})}));
+    EXPECT_EQ(readFile(tagged), concat({a.frames(1, 100), id3v1({.title = "All"})}));
 }
 
 TEST(BatchCommand, ReportsSkippedFiles) {

@@ -204,6 +204,65 @@ TEST_F(InfoBuilt, XingFrameCounts) {
     EXPECT_EQ(rowValue(r.out, "Length of Song:", 1), "0 secs");
 }
 
+// The scan's count is exact only when a Xing or VBRI frame gives it; otherwise it divides the
+// audio by the first frame's length. --exact walks the frames: a file whose rates change
+// becomes VBR and, like a Xing frame without a count, takes the frames found plus one; a file
+// of one rate, the frames found; a header's count stays.
+struct CountCase {
+    const char* name;
+    StreamBuilder file;
+    std::int64_t scanned;
+    bool scannedExact;
+    std::int64_t walked;
+    const char* walkedRate;
+};
+
+TEST_F(InfoBuilt, FrameCountsScannedAndWalked) {
+    const CountCase cases[] = {
+        {"cbr", StreamBuilder().frames({}, 10), 10, false, 10, "128"},
+        // The 2000 bytes of junk pass for almost five more frames.
+        {"junkBetweenFrames", StreamBuilder().frames({}, 10).junk(2000).frames({}, 10), 25, false,
+         20, "128"},
+        // 10 frames of 320 kbps and 10 of 32 take the room of 11 frames of 320 kbps.
+        {"ratesChange", StreamBuilder().framesCycling({}, {320, 32}, 20), 11, false, 21, "VBR"},
+        {"xingCounted", StreamBuilder().xing({}, {.frameCount = 2000}).frames({}, 3), 2000, true,
+         2000, "VBR"},
+        {"xingUncounted", StreamBuilder().xing({}, {.flags = 14}).frames({}, 3), 0, false, 4,
+         "VBR"},
+        {"vbri", StreamBuilder().vbri({}, 50).frames({}, 3), 50, true, 50, "VBR"},
+    };
+    std::vector<std::string> files;
+    for (const CountCase& c : cases) {
+        files.push_back(write(std::string(c.name) + ".mp3", c.file));
+    }
+    for (const bool exact : {false, true}) {
+        std::vector<std::string> args = {"info", "--json"};
+        if (exact) {
+            args.push_back("--exact");
+        }
+        args.insert(args.end(), files.begin(), files.end());
+        const CliResult r = runCli(args);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const auto objects = lines(r.out);
+        ASSERT_EQ(objects.size(), std::size(cases));
+        for (std::size_t i = 0; i < objects.size(); ++i) {
+            const CountCase& c = cases[i];
+            const auto o = parseFlatJsonObject(objects[i]);
+            EXPECT_EQ(std::get<std::int64_t>(o.at("frameCount")), exact ? c.walked : c.scanned)
+                << c.name << (exact ? " --exact" : "");
+            EXPECT_EQ(std::get<bool>(o.at("frameCountExact")), exact || c.scannedExact)
+                << c.name << (exact ? " --exact" : "");
+            if (exact) {
+                EXPECT_EQ(std::get<std::string>(o.at("bitRateText")), c.walkedRate) << c.name;
+            }
+        }
+    }
+    const CliResult text = runCli({"info", "--exact", files[2]});
+    ASSERT_EQ(text.exitCode, 0) << text.err;
+    EXPECT_EQ(rowValue(text.out, "Bit Rate:"), "VBR");
+    EXPECT_EQ(rowValue(text.out, "No. Frames:"), "21");
+}
+
 TEST_F(InfoBuilt, HeaderFlagsAndRarerFields) {
     const FrameSpec shape = {.versionIndex = kMpeg2,
                              .bitRateKbps = 32,
@@ -312,11 +371,12 @@ TEST_F(InfoBuilt, JsonHoldsEveryFieldWithItsType) {
         ASSERT_TRUE(o.contains(name)) << name;
         EXPECT_TRUE(std::holds_alternative<std::int64_t>(o.at(name))) << name;
     }
-    for (const char* name : {"accepted", "hasId3v1", "hasId3v2"}) {
+    for (const char* name : {"accepted", "hasId3v1", "hasId3v2", "frameCountExact"}) {
         ASSERT_TRUE(o.contains(name)) << name;
         EXPECT_TRUE(std::holds_alternative<bool>(o.at(name))) << name;
     }
-    EXPECT_EQ(o.size(), strings.size() + numbers.size() + 3);  // 28 record fields, accepted
+    // 28 record fields, accepted, frameCountExact
+    EXPECT_EQ(o.size(), strings.size() + numbers.size() + 4);
     EXPECT_EQ(std::get<std::string>(o.at("path")),
               (dir_.path() / "bad\xEF\xBF\xBDname.mp3").string());
     EXPECT_EQ(std::get<std::int64_t>(o.at("fileSize")), 4170);
@@ -350,7 +410,8 @@ TEST(CliArguments, HelpAndVersion) {
          {std::vector<std::string>{"info", "--help"}, {"help", "info"}, {"info", "x", "-h"}}) {
         const CliResult r = runCli(args);
         EXPECT_EQ(r.exitCode, 0);
-        EXPECT_TRUE(r.out.starts_with("Usage: tarvolin-cli info [--json] FILE...\n")) << r.out;
+        EXPECT_TRUE(r.out.starts_with("Usage: tarvolin-cli info [--json] [--exact] FILE...\n"))
+            << r.out;
     }
 }
 

@@ -12,11 +12,16 @@
 #include "core/mp3_file.h"
 #include "core/progress.h"
 #include "edit/prompter.h"
+#include "support/byte_helpers.h"
 #include "support/mp3_fixture.h"
 
 namespace tarvolin::edit::test {
 
+using tarvolin::test::bigEndianAt;
 using tarvolin::test::Bytes;
+using tarvolin::test::concat;
+using tarvolin::test::listing;
+using tarvolin::test::slice;
 
 struct Shown {
     std::string text;
@@ -102,22 +107,12 @@ private:
 // Scans path; fails the test when it is not taken as MPEG audio.
 core::Mp3FileRecord scanned(const std::filesystem::path& path);
 
-// bytes[from - 1 .. to - 1), positions 1-based as the engine counts.
-Bytes slice(const Bytes& bytes, std::int64_t from, std::int64_t to);
-Bytes concat(std::initializer_list<Bytes> parts);
-
 // What follows the Xing frame an output starts with; empty when it starts with none.
 Bytes behindXingFrame(const Bytes& out);
 
 // Whether the Xing fields of the output at path are what a scan of the file itself gives (the
 // writer fills them from the input's analysis and never reads an output back).
 void expectXingAsScanned(const std::filesystem::path& path);
-
-// Every entry of dir (names only), sorted; shows leftover temporary files.
-std::vector<std::string> listing(const std::filesystem::path& dir);
-
-// The big-endian 32-bit value at 0-based offset.
-std::uint32_t bigEndianAt(const Bytes& bytes, std::size_t offset);
 
 // Where a real encoder-made fixture lies; empty when the data directory is missing.
 std::filesystem::path dataFile(const std::string& name);

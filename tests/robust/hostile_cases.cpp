@@ -5,6 +5,8 @@
 #include <random>
 #include <string>
 
+#include "support/byte_helpers.h"
+
 namespace tarvolin::robust {
 
 test::Bytes goodMp3() {
@@ -14,6 +16,7 @@ test::Bytes goodMp3() {
 namespace {
 
 using test::Bytes;
+using test::concat;
 using test::FrameSpec;
 namespace fs = std::filesystem;
 
@@ -24,14 +27,6 @@ Bytes randomBytes(std::size_t n) {
         byte = static_cast<std::uint8_t>(random());
     }
     return b;
-}
-
-Bytes concat(std::initializer_list<Bytes> parts) {
-    Bytes all;
-    for (const auto& p : parts) {
-        all.insert(all.end(), p.begin(), p.end());
-    }
-    return all;
 }
 
 fs::path writeIn(const fs::path& dir, const std::string& name, const Bytes& bytes) {
