@@ -109,6 +109,13 @@ edit::Analysis analyseInput(const core::Mp3FileRecord& input, Io& io, bool quiet
     return std::make_shared<const edit::FramePositions>(edit::analyse(input, progress));
 }
 
+edit::Analysis analyseIfUncounted(const core::Mp3FileRecord& input, Io& io, bool quiet) {
+    if (input.isVbr() && input.frameCount == 0) {
+        return analyseInput(input, io, quiet);
+    }
+    return {};
+}
+
 std::filesystem::path ArgsPrompter::askSaveFileName() {
     ++asked_;
     if (refused_) {

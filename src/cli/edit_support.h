@@ -62,6 +62,12 @@ core::Mp3FileRecord scanInput(const std::string& path);
 // walk to the job (edit::attachAnalysis) so that the run does not read the file a second time.
 edit::Analysis analyseInput(const core::Mp3FileRecord& input, Io& io, bool quiet);
 
+// analyseInput where the plan cannot do without it: a Xing frame without a frame count leaves
+// the scan no count, and every cut would be refused as too big. Elsewhere the plan goes by the
+// scan's count and the run's own walk corrects the rest (the frames found, a bit rate that
+// changes without a Xing frame), so the file is read once; null then.
+edit::Analysis analyseIfUncounted(const core::Mp3FileRecord& input, Io& io, bool quiet);
+
 // Why the scan did not take path: the system's reason when there is no regular file to read
 // there (missing, a directory, a FIFO, a link loop, a path too long), else "Not An MPEG File".
 std::string notMpegReason(const std::string& path);

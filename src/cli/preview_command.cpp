@@ -14,17 +14,6 @@ constexpr std::array<Option, 2> kOwnOptions = {{
     {"-o", "--output", true, false},
 }};
 
-// Whether the preview must walk the whole file before its plan. A short preview of a long file
-// reads only its first frames, so a walk of the rest is paid for only where the plan cannot do
-// without it: a Xing frame without a frame count leaves the scan no count, and every preview
-// would be refused as too big. Elsewhere the plan checks against the scan's count (estimated
-// from the first frame's bit rate when no Xing or VBRI frame gives one; the run still refuses a
-// preview longer than the frames it finds), and a file is VBR when its header says so: one
-// whose bit rate changes without a Xing frame is copied as it stands, with no Xing frame added.
-bool needsWholeWalk(const core::Mp3FileRecord& scanned) {
-    return scanned.isVbr() && scanned.frameCount == 0;
-}
-
 int runPreview(const Args& args, Io& io) {
     const ParsedArgs parsed = parseArgs(args, withTagOptions(kOwnOptions));
     if (parsed.positionals().size() != 1) {
@@ -36,8 +25,10 @@ int runPreview(const Args& args, Io& io) {
     const bool quiet = parsed.has("--quiet");
     const core::Mp3FileRecord scanned = scanInput(parsed.positionals().front());
     const edit::TagChoice tag = tagChoice(parsed, &scanned);
-    const edit::Analysis frames =
-        needsWholeWalk(scanned) ? analyseInput(scanned, io, quiet) : edit::Analysis{};
+    // A short preview of a long file reads only its first frames; the rest is walked only when
+    // the plan cannot do without it. A preview's own frames decide whether it is VBR: one whose
+    // bit rate changes only after them is written as it stands.
+    const edit::Analysis frames = analyseIfUncounted(scanned, io, quiet);
 
     ArgsPrompter prompter(io, "preview");
     prompter.add(output);

@@ -76,10 +76,12 @@ int runSplit(const Args& args, Io& io) {
     if (parsed.has("--floppy") && !edit::autoSplitClicked(scanned, true, prompter).analyse) {
         return kExitFailure;
     }
-    // The number of sections comes from the frame count, which only the walk knows for a Xing
-    // frame without one or for a file whose bit rate changes without a Xing frame.
-    const edit::Analysis frames = analyseInput(scanned, io, quiet);
-    core::Mp3FileRecord input = frames->record;
+    // The number of sections comes from the frame count. A Xing frame without one, and the
+    // floppy length, need the walk first; elsewhere the run's walk corrects the scan's count
+    // (a bit rate that changes without a Xing frame), naming any further section by the pattern.
+    const edit::Analysis frames = parsed.has("--floppy") ? analyseInput(scanned, io, quiet)
+                                                         : analyseIfUncounted(scanned, io, quiet);
+    core::Mp3FileRecord input = frames ? frames->record : scanned;
     std::string length = parsed.value("--length").value_or("");
     if (parsed.has("--floppy")) {
         length = floppyLength(*frames, input, prompter);
@@ -87,10 +89,12 @@ int runSplit(const Args& args, Io& io) {
             return kExitFailure;
         }
     }
+    const std::string name = input.path.stem().string();
+    const auto sectionName = [pattern, name](std::int64_t n) {
+        return std::filesystem::path(expandPattern(*pattern, static_cast<int>(n), name));
+    };
     if (pattern) {
-        const std::string name = input.path.stem().string();
-        prompter.answerWith(
-            [pattern = *pattern, name](int n) { return expandPattern(pattern, n, name); });
+        prompter.answerWith([sectionName](int n) { return sectionName(n); });
     }
     for (const std::string& out : parsed.values("-o")) {
         prompter.add(out);
@@ -105,6 +109,9 @@ int runSplit(const Args& args, Io& io) {
                          " frames; " + std::to_string(given) + " output names were given");
     }
     edit::attachAnalysis(*plan.job, frames);
+    if (pattern) {
+        std::get<edit::SplitJob>(*plan.job).nameOf = sectionName;
+    }
     return runAndReport(*plan.job, io, "split", quiet);
 }
 

@@ -27,12 +27,12 @@ int runTrim(const Args& args, Io& io) {
     const bool quiet = parsed.has("--quiet");
     const core::Mp3FileRecord scanned = scanInput(parsed.positionals().front());
     const edit::TagChoice tag = tagChoice(parsed, &scanned);
-    // "Trim Is Too Big" needs the real count, which a Xing frame may not hold.
-    const edit::Analysis frames = analyseInput(scanned, io, quiet);
+    // "Trim Is Too Big" needs a count, which a Xing frame may not hold.
+    const edit::Analysis frames = analyseIfUncounted(scanned, io, quiet);
 
     ArgsPrompter prompter(io, "trim");
     prompter.add(output);
-    auto job = edit::planTrim(frames->record, {start, end}, tag, prompter);
+    auto job = edit::planTrim(frames ? frames->record : scanned, {start, end}, tag, prompter);
     if (!job) {
         return kExitFailure;
     }

@@ -56,6 +56,9 @@ void ByteReader::read(std::int64_t pos, std::uint8_t* out, std::size_t n) {
 // Moving backwards (the end search does) the window is placed to end at the bytes asked for,
 // otherwise to start at them, so that either direction costs one read per window.
 void ByteReader::fill(std::int64_t pos, std::size_t n) {
+    if (sink_ != nullptr) {
+        flushToSink();
+    }
     const auto cap = static_cast<std::int64_t>(windowSize_);
     std::int64_t start = pos;
     if (windowLen_ > 0 && pos < windowStart_) {
@@ -64,6 +67,14 @@ void ByteReader::fill(std::int64_t pos, std::size_t n) {
     readFile(start, window_.get(), windowSize_);
     windowStart_ = start;
     windowLen_ = windowSize_;
+}
+
+void ByteReader::flushToSink() {
+    const std::int64_t inFile =
+        std::min(static_cast<std::int64_t>(windowLen_), size_ - windowStart_ + 1);
+    if (sink_ != nullptr && inFile > 0 && windowStart_ >= 1) {
+        sink_->take(windowStart_, window_.get(), static_cast<std::size_t>(inFile));
+    }
 }
 
 // Reads n bytes at pos straight from the file; positions outside it read as 0.

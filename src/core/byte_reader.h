@@ -9,6 +9,16 @@
 
 namespace tarvolin::core {
 
+// Receives what a ByteReader reads, one window at a time, so that a pass that walks a file can
+// also copy it without reading it again. Windows come in the order the reader moves and may
+// overlap or leave gaps (where the reader jumped over bytes it did not need).
+class ByteSink {
+public:
+    virtual ~ByteSink() = default;
+    // Bytes [pos, pos + n) of the file, never past its end.
+    virtual void take(std::int64_t pos, const std::uint8_t* bytes, std::size_t n) = 0;
+};
+
 // Reads one file at 1-based positions through a window buffer, so that probing headers byte by
 // byte costs no system call per probe. Bytes past the end of the file read as 0.
 // Throws IoError when the file cannot be opened or read (OpenError when it cannot be opened).
@@ -36,6 +46,11 @@ public:
     // Last position in [downTo, from] holding value, or downTo - 1 when there is none.
     std::int64_t findLast(std::uint8_t value, std::int64_t from, std::int64_t downTo);
 
+    // From now on each window goes to sink before the next one replaces it; flushToSink hands
+    // over the current one.
+    void setSink(ByteSink* sink) { sink_ = sink; }
+    void flushToSink();
+
 private:
     void fill(std::int64_t pos, std::size_t n);
     void readFile(std::int64_t pos, std::uint8_t* out, std::size_t n);
@@ -51,6 +66,7 @@ private:
     std::unique_ptr<std::uint8_t[]> window_;
     std::int64_t windowStart_ = 1;  // position of window_[0]
     std::size_t windowLen_ = 0;     // positions window_ covers (zeros past the end included)
+    ByteSink* sink_ = nullptr;
 };
 
 }  // namespace tarvolin::core

@@ -35,11 +35,12 @@ std::int64_t findFrame(ByteReader& reader, std::int64_t from, std::int64_t last,
 }
 
 FrameWalk walkFrames(const Mp3FileRecord& record, FrameIndex& frameIndex, Progress& progress,
-                     std::int64_t maxFrames) {
+                     std::int64_t maxFrames, FrameSink* sink) {
     progress.status("Full MP3 Analysis - May take some time...");
     // A quarter of the reader's usual window walks a long file as fast and reads less for a
     // short walk (a preview of a long file needs only its first frames).
     ByteReader reader(record.path, 256 << 10);
+    reader.setSink(sink);
     const std::int64_t start = record.audioStart;
     const std::int64_t end = record.audioEnd;
 
@@ -60,6 +61,9 @@ FrameWalk walkFrames(const Mp3FileRecord& record, FrameIndex& frameIndex, Progre
         }
         const std::uint8_t* b = reader.bytesAt(pos, 4);
         frameIndex.add(pos);
+        if (sink != nullptr) {
+            sink->frame(frameIndex.count(), pos);
+        }
         if (firstBitRate < 0) {
             firstBitRate = bitRateBits(b);
         }
@@ -69,6 +73,7 @@ FrameWalk walkFrames(const Mp3FileRecord& record, FrameIndex& frameIndex, Progre
     const std::int64_t total = end >= start ? end - start + 1 : 0;
     progress.fraction(total, total);
     progress.status("Complete");
+    reader.flushToSink();
     walk.frames = frameIndex.count();
     return walk;
 }

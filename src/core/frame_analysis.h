@@ -16,15 +16,23 @@ namespace tarvolin::core {
 std::int64_t findFrame(ByteReader& reader, std::int64_t from, std::int64_t last,
                        Progress* progress = nullptr);
 
+// A ByteSink that also hears of every frame the moment the walk finds it: a save writes the
+// frames out as the walk reads them instead of reading the file a second time.
+class FrameSink : public ByteSink {
+public:
+    virtual void frame(std::int64_t k, std::int64_t pos) = 0;
+};
+
 // What a walk over the audio found besides the positions.
 struct FrameWalk {
     std::int64_t frames = 0;     // N
     bool mixedBitRates = false;  // frames of more than one bit rate
 };
 
-// The walk behind analyseFrames, stopped once maxFrames frames are found.
+// The walk behind analyseFrames, stopped once maxFrames frames are found, handing every window
+// it reads and every frame it finds to sink when there is one.
 FrameWalk walkFrames(const Mp3FileRecord& record, FrameIndex& frameIndex, Progress& progress,
-                     std::int64_t maxFrames);
+                     std::int64_t maxFrames, FrameSink* sink = nullptr);
 
 // Walks the audio region of a scanned file frame by frame and fills frameIndex (emptied first)
 // with the N frames it finds. Returns N + 1.

@@ -143,21 +143,27 @@ bool scanSource(const std::filesystem::path& source, core::Mp3FileRecord& record
     return false;
 }
 
-// Sections of the analysed source; each source's outputs appear together when it is done.
+// Sections of the source, written as its walk reads it; each source's outputs appear together
+// when it is done.
 void splitOne(const BatchJob& job, const BatchItem& item, const core::Mp3FileRecord& record,
               core::Progress& progress, RunResult& result) {
-    const FramePositions frames = analyse(record, progress);
-    const std::int64_t n = splitTotal(frames.record.frameCount, job.splitFrames);
-    if (n < 2 || frames.count() == 0) {
+    const std::int64_t n = splitTotal(record.frameCount, job.splitFrames);
+    if (n < 2) {
         result.skipped.push_back({item.source, std::string(kTooShortToSplit)});
         return;
     }
-    std::vector<std::filesystem::path> outputs;
-    for (std::int64_t j = 1; j <= n; ++j) {
-        outputs.push_back(job.outputDir / ("Part " + std::to_string(j) + " " + item.outputName));
+    SplitJob split{.input = record, .framesPerSection = job.splitFrames};
+    split.nameOf = [&](std::int64_t k) {
+        return job.outputDir / ("Part " + std::to_string(k) + " " + item.outputName);
+    };
+    for (std::int64_t k = 1; k <= n; ++k) {
+        split.outputs.push_back(split.nameOf(k));
     }
     const auto tag = job.copySourceTags ? sourceTag(record) : std::nullopt;
-    writeAll(sectionLayouts(frames, job.splitFrames, outputs, tag), kBatchWrite, progress, result);
+    std::vector<RunInput> inputs = runInputs({record});
+    std::vector<OutputFile> sections =
+        writeSections(split, tag, kBatchWrite, inputs, progress, result);
+    commitAll(sections, kBatchWrite, result);
 }
 
 // false: the preview gives no frames, which ends the whole run.
@@ -175,16 +181,23 @@ bool previewOne(const BatchJob& job, const BatchItem& item, const core::Mp3FileR
         result.skipped.push_back({target, std::string(kNameTaken)});
         return true;
     }
-    const FramePositions frames = analyseFirst(record, job.previewFrames + 1, progress);
-    if (job.previewFrames > frames.count()) {
+    std::vector<RunInput> inputs{{record, std::make_shared<const FramePositions>(analyseFirst(
+                                              record, job.previewFrames + 1, progress))}};
+    if (job.previewFrames > inputs[0].frames->count()) {
         result.skipped.push_back({item.source, std::string(kTooShortToPreview)});
         return true;
     }
-    writeAll({{.target = target,
-               .xingFrom = record.isVbr() ? &record : nullptr,
-               .ranges = {{&frames, 1, job.previewFrames}},
-               .tag = job.copySourceTags ? sourceTag(record) : std::nullopt}},
-             kBatchWrite, progress, result);
+    std::vector<OutputFile> outputs = writeRuns(
+        inputs,
+        [&](const std::vector<RunInput>&) {
+            return std::vector<OutputLayout>{
+                {.target = target,
+                 .xingFrom = record.isVbr() ? &record : nullptr,
+                 .ranges = {{.first = 1, .last = job.previewFrames}},
+                 .tag = job.copySourceTags ? sourceTag(record) : std::nullopt}};
+        },
+        kBatchWrite, progress, result);
+    commitAll(outputs, kBatchWrite, result);
     return true;
 }
 

@@ -72,15 +72,4 @@ core::Mp3FileRecord analysedRecord(const core::Mp3FileRecord& scanned, std::int6
     return record;
 }
 
-Analysis analysisFor(const core::Mp3FileRecord& record, const Analysis& known,
-                     core::Progress& progress) {
-    if (known && known->walkedWhole && known->record.path == record.path &&
-        known->record.fileSize == record.fileSize &&
-        known->record.modifiedNs == record.modifiedNs) {
-        // Still the file it was walked in: the copies check that again as they open it.
-        return known;
-    }
-    return std::make_shared<const FramePositions>(analyse(record, progress));
-}
-
 }  // namespace tarvolin::edit

@@ -53,9 +53,4 @@ FramePositions analyseFirst(const core::Mp3FileRecord& record, std::int64_t coun
 core::Mp3FileRecord analysedRecord(const core::Mp3FileRecord& scanned, std::int64_t frames,
                                    bool mixedBitRates);
 
-// The analysis to use for a run on record: the given one when it is of the same unchanged file
-// and walked whole, else a new walk.
-Analysis analysisFor(const core::Mp3FileRecord& record, const Analysis& known,
-                     core::Progress& progress);
-
 }  // namespace tarvolin::edit

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <variant>
@@ -20,37 +21,41 @@ namespace tarvolin::edit {
 
 // Frames startFrames + 1 to N - endFrames of input.
 struct TrimJob {
-    core::Mp3FileRecord input;
+    core::Mp3FileRecord input{};
     std::int64_t startFrames = 0;
     std::int64_t endFrames = 0;
-    std::filesystem::path output;
-    std::optional<core::Id3v1Fields> tag;  // appended when set and not empty
+    std::filesystem::path output{};
+    std::optional<core::Id3v1Fields> tag{};  // appended when set and not empty
     Analysis analysed{};  // the input's walk when one was made already; else the run walks it
 };
 
 // Sections of framesPerSection frames, one per output; the last runs to the end of the audio.
 struct SplitJob {
-    core::Mp3FileRecord input;
+    core::Mp3FileRecord input{};
     std::int64_t framesPerSection = 0;
-    std::vector<std::filesystem::path> outputs;  // one per section, in order
-    std::optional<core::Id3v1Fields> tag;
+    std::vector<std::filesystem::path> outputs{};  // one per section, in order
+    std::optional<core::Id3v1Fields> tag{};
     Analysis analysed{};
+    // Names sections by number when the walk shows the file holds more of them than its scan
+    // said (a bit rate that changes without a Xing frame); without it the last named section
+    // runs to the end.
+    std::function<std::filesystem::path(std::int64_t)> nameOf{};
 };
 
 // The whole audio of every input, one after another.
 struct JoinJob {
-    std::vector<core::Mp3FileRecord> inputs;
-    std::filesystem::path output;
+    std::vector<core::Mp3FileRecord> inputs{};
+    std::filesystem::path output{};
     bool vbr = false;  // a Xing frame built from inputs[0] goes first
-    std::optional<core::Id3v1Fields> tag;
+    std::optional<core::Id3v1Fields> tag{};
 };
 
 // Frames 1 to frames of input.
 struct PreviewJob {
-    core::Mp3FileRecord input;
+    core::Mp3FileRecord input{};
     std::int64_t frames = 0;
-    std::filesystem::path output;
-    std::optional<core::Id3v1Fields> tag;
+    std::filesystem::path output{};
+    std::optional<core::Id3v1Fields> tag{};
     // Walk the whole file, for the open record's frameCount (RunResult::frameCount). Without
     // it the run walks only as far as the kept frames reach, which for a short preview of a
     // long file is most of the work saved; the command line keeps no record.
@@ -60,20 +65,20 @@ struct PreviewJob {
 
 // One file of the source directory and the name its outputs are based on.
 struct BatchItem {
-    std::filesystem::path source;
-    std::string outputName;  // the source's name, or "Tarvolin" + it when that name was taken
+    std::filesystem::path source{};
+    std::string outputName{};  // the source's name, or "Tarvolin" + it when that name was taken
 };
 
 struct BatchJob {
     BatchTool tool = BatchTool::split;
-    std::vector<BatchItem> items;  // *.mp3 of the source directory, sorted by name
-    std::filesystem::path outputDir;
-    std::filesystem::path joinFile;
+    std::vector<BatchItem> items{};  // *.mp3 of the source directory, sorted by name
+    std::filesystem::path outputDir{};
+    std::filesystem::path joinFile{};
     std::int64_t splitFrames = 0;    // split: frames per section (> 0)
     double previewMs = 0;            // preview: the length as typed, for the too-big test
     std::int64_t previewFrames = 0;  // preview: frames kept
     bool copySourceTags = false;     // split/preview: each output ends with its source's tag
-    std::optional<core::Id3v1Fields> joinTag;  // join: the tag panel's tag
+    std::optional<core::Id3v1Fields> joinTag{};  // join: the tag panel's tag
 };
 
 using Job = std::variant<TrimJob, SplitJob, JoinJob, PreviewJob, BatchJob>;
@@ -87,19 +92,19 @@ enum class Outcome {
 
 // An output (or for Batch a source file) left out, and why.
 struct Skipped {
-    std::filesystem::path path;
-    std::string reason;
+    std::filesystem::path path{};
+    std::string reason{};
 };
 
 struct RunResult {
     Outcome outcome = Outcome::done;
-    std::optional<Message> refusal;
-    std::string error;
+    std::optional<Message> refusal{};
+    std::string error{};
     // The analysed count (frames + 1) of the open file, for its record's frameCount. Set once
     // the analysis finished, even when the run then stopped.
-    std::optional<std::int64_t> frameCount;
-    std::vector<std::filesystem::path> written;  // outputs now in place, in order
-    std::vector<Skipped> skipped;
+    std::optional<std::int64_t> frameCount{};
+    std::vector<std::filesystem::path> written{};  // outputs now in place, in order
+    std::vector<Skipped> skipped{};
 };
 
 // Hands an analysis already made of the open file (when it was opened, or by the command line

@@ -41,28 +41,26 @@ std::optional<Job> planJoin(const core::Mp3FileRecord& open, const JoinSettings&
                    tag.includeTag ? std::optional(tag.fields) : std::nullopt};
 }
 
-// Each input walked whole, one after another. The analyses are kept for the Xing fields of a
-// VBR join; many inputs keep fewer positions each, so memory stays bounded for any number.
+// Each input is walked once, its audio written as the walk reads it.
 void runJoinJob(const JoinJob& job, core::Progress& progress, RunResult& result) {
     if (job.inputs.empty()) {
         return;
     }
-    const std::size_t kept =
-        std::max<std::size_t>(core::kMaxKeptFramePositions / job.inputs.size(), 64);
-    std::vector<FramePositions> frames;
-    frames.reserve(job.inputs.size());
-    bool vbr = job.vbr;
-    for (const core::Mp3FileRecord& input : job.inputs) {
-        frames.push_back(analyse(input, progress, kept));
-        vbr = vbr || frames.back().record.isVbr();
-    }
-    OutputLayout layout{.target = job.output,
-                        .xingFrom = vbr ? &frames.front().record : nullptr,
-                        .tag = newTag(job.tag)};
-    for (const FramePositions& input : frames) {
-        layout.ranges.push_back({&input, 1, input.count()});
-    }
-    writeAll({layout}, {}, progress, result);
+    std::vector<RunInput> inputs = runInputs(job.inputs);
+    std::vector<OutputFile> outputs = writeRuns(
+        inputs,
+        [&](const std::vector<RunInput>& in) {
+            bool vbr = job.vbr;
+            OutputLayout layout{.target = job.output, .tag = newTag(job.tag)};
+            for (std::size_t i = 0; i < in.size(); ++i) {
+                vbr = vbr || recordOf(in[i]).isVbr();
+                layout.ranges.push_back({.input = i});
+            }
+            layout.xingFrom = vbr ? &recordOf(in.front()) : nullptr;
+            return std::vector<OutputLayout>{layout};
+        },
+        {.walkEveryInput = false}, progress, result);
+    commitAll(outputs, {}, result);
 }
 
 }  // namespace tarvolin::edit

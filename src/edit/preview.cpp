@@ -36,25 +36,33 @@ std::optional<Job> planPreview(core::Mp3FileRecord open, const PreviewSettings& 
 }
 
 void runPreviewJob(const PreviewJob& job, core::Progress& progress, RunResult& result) {
-    // Without the whole count to learn, only the kept frames (and the one after) are walked.
-    const Analysis frames = job.countAllFrames || job.analysed
-                                ? analysisFor(job.input, job.analysed, progress)
-                                : std::make_shared<const FramePositions>(
-                                      analyseFirst(job.input, job.frames + 1, progress));
-    if (job.countAllFrames) {
-        result.frameCount = frames->count() + 1;
+    std::vector<RunInput> inputs = runInputs({job.input}, job.analysed);
+    if (!inputs[0].frames && !job.countAllFrames) {
+        // Without the whole count to learn, only the kept frames (and the one after) are walked.
+        inputs[0].frames = std::make_shared<const FramePositions>(
+            analyseFirst(job.input, job.frames + 1, progress));
     }
-    if (job.frames > frames->count()) {
+    std::vector<OutputFile> outputs = writeRuns(
+        inputs,
+        [&](const std::vector<RunInput>& in) {
+            const core::Mp3FileRecord& input = recordOf(in[0]);
+            return std::vector<OutputLayout>{{.target = job.output,
+                                              .xingFrom = input.isVbr() ? &input : nullptr,
+                                              .ranges = {{.first = 1, .last = job.frames}},
+                                              .tag = newTag(job.tag)}};
+        },
+        {}, progress, result);
+    const FramePositions& frames = *inputs[0].frames;
+    if (job.countAllFrames) {
+        result.frameCount = frames.count() + 1;
+    }
+    if (job.frames > frames.count()) {
         result.outcome = Outcome::refused;
         result.refusal = messages::previewTooBig;
+        result.skipped.clear();
         return;
     }
-    const core::Mp3FileRecord& input = frames->record;
-    writeAll({{.target = job.output,
-               .xingFrom = input.isVbr() ? &input : nullptr,
-               .ranges = {{frames.get(), 1, job.frames}},
-               .tag = newTag(job.tag)}},
-             {}, progress, result);
+    commitAll(outputs, {}, result);
 }
 
 }  // namespace tarvolin::edit

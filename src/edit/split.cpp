@@ -6,6 +6,7 @@
 #include <string>
 
 #include "edit/files.h"
+#include "edit/frame_range_writer.h"
 #include "edit/lengths.h"
 #include "edit/messages.h"
 #include "edit/save_pipeline.h"
@@ -48,35 +49,64 @@ SplitPlan planSplit(core::Mp3FileRecord open, const SplitSettings& settings, con
     return plan;
 }
 
-std::vector<OutputLayout> sectionLayouts(const FramePositions& frames, std::int64_t perSection,
+std::vector<OutputLayout> sectionLayouts(const core::Mp3FileRecord& input, std::int64_t perSection,
                                          const std::vector<std::filesystem::path>& outputs,
                                          const std::optional<TagBytes>& tag) {
-    const core::Mp3FileRecord& input = frames.record;
     const auto n = static_cast<std::int64_t>(outputs.size());
     std::vector<OutputLayout> layouts;
     for (std::int64_t k = 1; k <= n; ++k) {
         // The last section runs to the end, whatever the count its name was asked for with.
-        const std::int64_t last =
-            k == n ? frames.count() : std::min(k * perSection, frames.count());
         layouts.push_back({.target = outputs[static_cast<std::size_t>(k - 1)],
                            .xingFrom = input.isVbr() ? &input : nullptr,
-                           .ranges = {{&frames, (k - 1) * perSection + 1, last}},
+                           .ranges = {{.first = (k - 1) * perSection + 1,
+                                       .last = k == n ? kLastFrame : k * perSection}},
                            .tag = tag});
     }
     return layouts;
 }
 
+std::vector<std::filesystem::path> sectionNames(const SplitJob& job,
+                                                const core::Mp3FileRecord& walked) {
+    if (!job.nameOf || walked.frameCount == job.input.frameCount) {
+        return job.outputs;
+    }
+    const auto n = static_cast<std::size_t>(
+        std::max<std::int64_t>(splitTotal(walked.frameCount, job.framesPerSection), 1));
+    std::vector<std::filesystem::path> names(
+        job.outputs.begin(),
+        job.outputs.begin() + static_cast<std::ptrdiff_t>(std::min(n, job.outputs.size())));
+    while (names.size() < n) {
+        names.push_back(job.nameOf(static_cast<std::int64_t>(names.size()) + 1));
+    }
+    return names;
+}
+
+std::vector<OutputFile> writeSections(const SplitJob& job, const std::optional<TagBytes>& tag,
+                                      const WriteOptions& options, std::vector<RunInput>& inputs,
+                                      core::Progress& progress, RunResult& result) {
+    std::vector<std::filesystem::path> names;
+    return writeRuns(
+        inputs,
+        [&](const std::vector<RunInput>& in) {
+            names = sectionNames(job, recordOf(in[0]));
+            return sectionLayouts(recordOf(in[0]), job.framesPerSection, names, tag);
+        },
+        options, progress, result);
+}
+
 void runSplitJob(const SplitJob& job, core::Progress& progress, RunResult& result) {
-    const Analysis frames = analysisFor(job.input, job.analysed, progress);
-    result.frameCount = frames->count() + 1;
-    if (frames->count() == 0) {
+    std::vector<RunInput> inputs = runInputs({job.input}, job.analysed);
+    std::vector<OutputFile> sections =
+        writeSections(job, newTag(job.tag), {}, inputs, progress, result);
+    result.frameCount = inputs[0].frames->count() + 1;
+    if (inputs[0].frames->count() == 0) {
         // Nothing but a header frame: a section of no audio is no file.
         result.outcome = Outcome::refused;
         result.refusal = messages::noValidSplit;
+        result.skipped.clear();
         return;
     }
-    writeAll(sectionLayouts(*frames, job.framesPerSection, job.outputs, newTag(job.tag)), {},
-             progress, result);
+    commitAll(sections, {}, result);
 }
 
 }  // namespace tarvolin::edit

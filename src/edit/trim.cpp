@@ -40,24 +40,32 @@ std::optional<Job> planTrim(core::Mp3FileRecord open, const TrimSettings& settin
                    tag.includeTag ? std::optional(tag.fields) : std::nullopt};
 }
 
-// Frames startFrames + 1 to N - endFrames, N known once the input is walked.
+// Frames startFrames + 1 to N - endFrames: the walk writes from the first kept frame on and the
+// output is cut back once it has found where the kept frames end.
 void runTrimJob(const TrimJob& job, core::Progress& progress, RunResult& result) {
-    const Analysis frames = analysisFor(job.input, job.analysed, progress);
-    const std::int64_t n = frames->count();
+    std::vector<RunInput> inputs = runInputs({job.input}, job.analysed);
+    std::vector<OutputFile> outputs = writeRuns(
+        inputs,
+        [&](const std::vector<RunInput>& in) {
+            const core::Mp3FileRecord& input = recordOf(in[0]);
+            return std::vector<OutputLayout>{
+                {.target = job.output,
+                 .xingFrom = input.isVbr() ? &input : nullptr,
+                 .ranges = {{.first = job.startFrames + 1, .dropAtEnd = job.endFrames}},
+                 .tag = newTag(job.tag)}};
+        },
+        {}, progress, result);
+    const std::int64_t n = inputs[0].frames->count();
     result.frameCount = n + 1;
     // The check before the save used the scan's estimate; the analysis may have found fewer.
     // A trim that keeps no frame at all is refused too: an output of no audio is no file.
     if (job.startFrames + job.endFrames >= n) {
         result.outcome = Outcome::refused;
         result.refusal = messages::trimTooBig;
-        return;
+        result.skipped.clear();
+        return;  // the temporary file goes with outputs
     }
-    const core::Mp3FileRecord& input = frames->record;
-    writeAll({{.target = job.output,
-               .xingFrom = input.isVbr() ? &input : nullptr,
-               .ranges = {{frames.get(), job.startFrames + 1, n - job.endFrames}},
-               .tag = newTag(job.tag)}},
-             {}, progress, result);
+    commitAll(outputs, {}, result);
 }
 
 }  // namespace tarvolin::edit

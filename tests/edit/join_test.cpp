@@ -67,10 +67,8 @@ TEST(Join, SameBitRatesGoBackToBackWithoutTheirTags) {
     EXPECT_FALSE(result.frameCount) << "a join changes no open record";
     EXPECT_EQ(readFile(dir.file("joined.mp3")),
               concat({first.audio(), second.audio(), first.audio(), id3v1({.comment = "joined"})}));
-    const std::string walk = "Full MP3 Analysis - May take some time...";
     EXPECT_EQ(progress.statuses,
-              (std::vector<std::string>{walk, "Complete", walk, "Complete", walk, "Complete",
-                                        "Saving...", "Saving...", "Saving...", "Ready"}));
+              (std::vector<std::string>{"Saving...", "Saving...", "Saving...", "Ready"}));
 }
 
 TEST(Join, FilesOfDifferentRatesAreJoinedOnlyWhenTheUserSaysYes) {

@@ -126,7 +126,7 @@ TEST(Split, CancelOrFailureMidwayLeavesNoSectionAtAll) {
     RunResult result = runJob(SplitJob{in.record, 38, in.outputs(3), std::nullopt}, cancelAtSecond);
     EXPECT_EQ(result.outcome, Outcome::cancelled);
     EXPECT_TRUE(result.written.empty());
-    EXPECT_EQ(result.frameCount, 101);
+    EXPECT_FALSE(result.frameCount) << "stopped while the walk was writing";
     EXPECT_EQ(listing(in.dir.path()), std::vector<std::string>{"song.mp3"});
 
     // The third name is taken between the plan and the run: the first two go again.
