@@ -16,17 +16,19 @@
 #include "edit/frame_positions.h"
 #include "edit/job.h"
 
-// How every tool writes. A tool describes each output as frame ranges of its inputs
-// (OutputLayout); writeOutputs makes the files and commitAll gives them their names together:
+// How every tool writes. A tool's plan checks and names; its run describes each output as frame
+// ranges of its inputs (OutputLayout), writeOutputs makes the files, commitAll names them:
 //
-//   plan (checks, names) -> job -> run: layouts of frame ranges -> writeOutputs, input by input:
+//   plan -> job -> run: layouts -> writeOutputs, input by input:
 //     walked already (FramePositions)  -> each range copied in the kernel from its positions
-//     not yet                          -> one walk; each window goes to the ranges it holds
-//   each output: [front bytes][Xing frame][its ranges][ID3v1 tag], the Xing fields filled from
-//   the positions the walk found, the file closed once whole -> commitAll
+//     not walked yet                   -> one walk; each window it reads goes to the ranges in it
+//     (a join's whole audio regions with no Xing frame to fill are copied without a walk)
+//   each output: [front bytes][Xing frame][its ranges][ID3v1 tag]; the Xing fields come from
+//   the positions the walk found; the file is closed once whole -> commitAll: all or none
 //
 // Each input is read once, no output is read back, and memory and open files stay bounded
-// whatever the number of outputs.
+// whatever the number of outputs. writeRuns wraps this for a tool whose layouts depend on what
+// the walk finds (a bit rate that changes without a Xing frame makes the file VBR).
 namespace tarvolin::edit {
 
 inline constexpr std::string_view kSavingStatus = "Saving...";
