@@ -4,35 +4,31 @@ namespace tarvolin::core {
 
 namespace {
 
-constexpr int kVersion1 = 3;
-constexpr int kLayer1 = 3;
-constexpr int kLayer2 = 2;
-constexpr int kLayer3 = 1;
-
 // First entry of a version's and layer's row in bitRateTable.
 int bitRateRowStart(int versionIndex, int layerIndex) {
-    if (versionIndex == kVersion1) {
-        return layerIndex == kLayer1 ? 0 : layerIndex == kLayer2 ? 14 : 28;
+    if (versionIndex == mpeg::version1) {
+        return layerIndex == mpeg::layer1 ? 0 : layerIndex == mpeg::layer2 ? 14 : 28;
     }
-    return layerIndex == kLayer1 ? 42 : 56;
+    return layerIndex == mpeg::layer1 ? 42 : 56;
 }
 
 // Bytes per frame for one bit per second of sampling: the MPEG coefficients. Layer I counts in
 // 4-byte slots (12 slots per kbit/s), so its coefficient is in slots, not bytes.
 int coefficient(int versionIndex, int layerIndex) {
     switch (layerIndex) {
-        case kLayer1:
+        case mpeg::layer1:
             return 12;
-        case kLayer2:
+        case mpeg::layer2:
             return 144;
         default:
-            return versionIndex == kVersion1 ? 144 : 72;
+            return versionIndex == mpeg::version1 ? 144 : 72;
     }
 }
 
 bool knownVersionAndLayer(int versionIndex, int layerIndex) {
-    return versionIndex >= 0 && versionIndex <= 3 && versionIndex != 1 && layerIndex >= kLayer3 &&
-           layerIndex <= kLayer1;
+    return versionIndex >= mpeg::version2_5 && versionIndex <= mpeg::version1 &&
+           versionIndex != mpeg::versionReserved && layerIndex >= mpeg::layer3 &&
+           layerIndex <= mpeg::layer1;
 }
 
 }  // namespace
@@ -84,7 +80,9 @@ int sampleRateHz(int versionIndex, int sampleRateIndex) {
         versionIndex == 1) {
         return 0;
     }
-    const int rowStart = versionIndex == kVersion1 ? 0 : versionIndex == 2 ? 3 : 6;
+    const int rowStart = versionIndex == mpeg::version1   ? 0
+                         : versionIndex == mpeg::version2 ? 3
+                                                          : 6;
     return sampleRateTable[static_cast<std::size_t>(rowStart + sampleRateIndex)];
 }
 
@@ -97,7 +95,7 @@ int frameLength(int bitRateKbps, int sampleRateHz, int versionIndex, int layerIn
     const std::int64_t scaled =
         std::int64_t{bitRateKbps} * 1000 * coefficient(versionIndex, layerIndex);
     const auto slots = static_cast<int>(scaled / sampleRateHz) + (paddingBit ? 1 : 0);
-    return layerIndex == kLayer1 ? slots * 4 : slots;
+    return layerIndex == mpeg::layer1 ? slots * 4 : slots;
 }
 
 int frameLength(const FrameHeader& h) {
@@ -110,14 +108,14 @@ double unpaddedFrameLength(int bitRateKbps, int sampleRateHz, int versionIndex, 
     if (bitRateKbps <= 0 || sampleRateHz <= 0 || !knownVersionAndLayer(versionIndex, layerIndex)) {
         return 0.0;
     }
-    const int slotBytes = layerIndex == kLayer1 ? 4 : 1;
+    const int slotBytes = layerIndex == mpeg::layer1 ? 4 : 1;
     return static_cast<double>(bitRateKbps) * 1000.0 * coefficient(versionIndex, layerIndex) *
            slotBytes / sampleRateHz;
 }
 
 int sideInfoSize(int versionIndex, int channelMode) {
-    const bool mono = channelMode == 3;
-    if (versionIndex == kVersion1) {
+    const bool mono = channelMode == mpeg::singleChannel;
+    if (versionIndex == mpeg::version1) {
         return mono ? 17 : 32;
     }
     return mono ? 9 : 17;

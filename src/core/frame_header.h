@@ -30,6 +30,13 @@ inline constexpr std::array<std::string_view, 4> modeExtensionNames = {
 inline constexpr std::array<std::string_view, 4> emphasisNames = {"None", "50/15 ms", "reserved",
                                                                   "CCIT J.17"};
 
+// The index fields of a header by name, as they are stored (records keep the plain numbers).
+namespace mpeg {
+enum Version : int { version2_5 = 0, versionReserved = 1, version2 = 2, version1 = 3 };
+enum Layer : int { layerReserved = 0, layer3 = 1, layer2 = 2, layer1 = 3 };
+enum ChannelMode : int { stereo = 0, jointStereo = 1, dualChannel = 2, singleChannel = 3 };
+}  // namespace mpeg
+
 // The fields of a four-byte MPEG audio frame header, each as stored in the header.
 struct FrameHeader {
     int versionIndex = 0;   // 0 = 2.5, 1 = reserved, 2 = 2, 3 = 1

@@ -17,7 +17,6 @@ namespace tarvolin::core {
 
 namespace {
 
-constexpr int kLayerIII = 1;
 // The frame must hold the header, the side information and the 120 bytes of the Xing fields.
 constexpr int kMinXingFrame = 156;
 constexpr int kTocEntries = 100;
@@ -37,8 +36,8 @@ void putBigEndian(std::uint8_t* at, std::uint32_t value) {
 int xingBitRateIndex(int versionIndex, int sampleRateIndex) {
     const int hz = sampleRateHz(versionIndex, sampleRateIndex);
     for (int index = 1; index <= 14; ++index) {
-        const int kbps = bitRateKbps(versionIndex, kLayerIII, index);
-        if (frameLength(kbps, hz, versionIndex, kLayerIII, 0) >= kMinXingFrame) {
+        const int kbps = bitRateKbps(versionIndex, mpeg::layer3, index);
+        if (frameLength(kbps, hz, versionIndex, mpeg::layer3, 0) >= kMinXingFrame) {
             return index;
         }
     }
@@ -120,13 +119,13 @@ void writeFields(const std::filesystem::path& path, std::int64_t frameCountPosit
 
 XingFrame buildXingFrame(const Mp3FileRecord& input) {
     XingFrame xing;
-    if (input.layerIndex != kLayerIII) {
+    if (input.layerIndex != mpeg::layer3) {
         return xing;
     }
     const int bitRateIndex = xingBitRateIndex(input.versionIndex, input.sampleRateIndex);
-    const int length = frameLength(bitRateKbps(input.versionIndex, kLayerIII, bitRateIndex),
+    const int length = frameLength(bitRateKbps(input.versionIndex, mpeg::layer3, bitRateIndex),
                                    sampleRateHz(input.versionIndex, input.sampleRateIndex),
-                                   input.versionIndex, kLayerIII, 0);
+                                   input.versionIndex, mpeg::layer3, 0);
     if (length < kMinXingFrame) {
         return xing;  // not a version and rate that Layer III knows
     }
@@ -134,7 +133,7 @@ XingFrame buildXingFrame(const Mp3FileRecord& input) {
     auto& b = xing.bytes;
     b.assign(static_cast<std::size_t>(length), 0);
     b[0] = 0xFF;
-    b[1] = static_cast<std::uint8_t>(0xE0 + input.versionIndex * 8 + kLayerIII * 2 + 1);
+    b[1] = static_cast<std::uint8_t>(0xE0 + input.versionIndex * 8 + mpeg::layer3 * 2 + 1);
     b[2] = static_cast<std::uint8_t>(bitRateIndex * 16 + input.sampleRateIndex * 4);
     b[3] = static_cast<std::uint8_t>(input.channelMode * 64 + input.modeExtension * 16 +
                                      (input.copyrightBit ? 8 : 0) + (input.originalBit ? 4 : 0) +

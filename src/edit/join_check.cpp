@@ -42,7 +42,7 @@ std::string rateText(const core::Mp3FileRecord& r) {
 
 // Dual channel and joint stereo decode to two channels just like plain stereo.
 std::string channelText(const core::Mp3FileRecord& r) {
-    return r.channelMode == 3 ? "mono" : "stereo";
+    return r.channelMode == core::mpeg::singleChannel ? "mono" : "stereo";
 }
 
 struct Property {
