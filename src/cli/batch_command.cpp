@@ -9,11 +9,11 @@ namespace tarvolin::cli {
 namespace {
 
 constexpr std::array<Option, 5> kOwnOptions = {{
-    {"--source", "", true, false},
-    {"--output", "", true, false},
-    {"--join-file", "", true, false},
-    {"--length", "", true, false},
-    {"--copy-tags", "", false, false},
+    {.name = "--source", .takesValue = true},
+    {.name = "--output", .takesValue = true},
+    {.name = "--join-file", .takesValue = true},
+    {.name = "--length", .takesValue = true},
+    {.name = "--copy-tags"},
 }};
 
 edit::BatchTool toolNamed(const std::string& name) {

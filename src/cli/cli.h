@@ -66,8 +66,8 @@ struct UsageError : std::runtime_error {
 struct HelpRequested {};
 
 struct Option {
-    std::string_view name;   // "--json", "-o"
-    std::string_view alias;  // another spelling ("--output"), or empty
+    std::string_view name{};   // "--json", "-o"
+    std::string_view alias{};  // another spelling ("--output"), or empty
     bool takesValue = false;
     bool repeatable = false;
 };

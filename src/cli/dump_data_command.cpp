@@ -9,7 +9,8 @@ namespace tarvolin::cli {
 
 namespace {
 
-constexpr std::array<Option, 2> kOptions = {{{"-o", "--output", true, false}, kQuietOption}};
+constexpr std::array<Option, 2> kOptions = {
+    {{.name = "-o", .alias = "--output", .takesValue = true}, kQuietOption}};
 
 int runDumpData(const Args& args, Io& io) {
     const ParsedArgs parsed = parseArgs(args, kOptions);

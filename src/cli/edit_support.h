@@ -22,15 +22,15 @@
 namespace tarvolin::cli {
 
 inline constexpr std::array<Option, 7> kTagOptions = {{
-    {"--title", "", true, false},
-    {"--artist", "", true, false},
-    {"--album", "", true, false},
-    {"--year", "", true, false},
-    {"--comment", "", true, false},
-    {"--genre", "", true, false},
-    {"--no-tag", "", false, false},
+    {.name = "--title", .takesValue = true},
+    {.name = "--artist", .takesValue = true},
+    {.name = "--album", .takesValue = true},
+    {.name = "--year", .takesValue = true},
+    {.name = "--comment", .takesValue = true},
+    {.name = "--genre", .takesValue = true},
+    {.name = "--no-tag"},
 }};
-inline constexpr Option kQuietOption{"--quiet", "-q", false, false};
+inline constexpr Option kQuietOption{.name = "--quiet", .alias = "-q"};
 
 // The help text of the tag options, for the commands' own help.
 inline constexpr std::string_view kTagOptionsHelp =

@@ -16,8 +16,8 @@ namespace {
 using edit::ByteStretch;
 using edit::InfoRow;
 constexpr std::array<Option, 2> kOptions = {{
-    {"--json", "", false, false},
-    {"--exact", "", false, false},
+    {.name = "--json"},
+    {.name = "--exact"},
 }};
 
 // Wide enough for the longest caption, "Length of Song:", and a space.

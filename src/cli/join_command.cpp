@@ -11,8 +11,8 @@ namespace tarvolin::cli {
 namespace {
 
 constexpr std::array<Option, 2> kOwnOptions = {{
-    {"-o", "--output", true, false},
-    {"--allow-mixed", "", false, false},
+    {.name = "-o", .alias = "--output", .takesValue = true},
+    {.name = "--allow-mixed"},
 }};
 
 // In a long list the values alone do not say where to look: name the first file that does not

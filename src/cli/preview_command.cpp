@@ -10,8 +10,8 @@ namespace tarvolin::cli {
 namespace {
 
 constexpr std::array<Option, 2> kOwnOptions = {{
-    {"--length", "", true, false},
-    {"-o", "--output", true, false},
+    {.name = "--length", .takesValue = true},
+    {.name = "-o", .alias = "--output", .takesValue = true},
 }};
 
 int runPreview(const Args& args, Io& io) {

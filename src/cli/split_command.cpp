@@ -11,10 +11,10 @@ namespace tarvolin::cli {
 namespace {
 
 constexpr std::array<Option, 4> kOwnOptions = {{
-    {"--length", "", true, false},
-    {"--floppy", "", false, false},
-    {"-o", "--output", true, true},
-    {"--pattern", "", true, false},
+    {.name = "--length", .takesValue = true},
+    {.name = "--floppy"},
+    {.name = "-o", .alias = "--output", .takesValue = true, .repeatable = true},
+    {.name = "--pattern", .takesValue = true},
 }};
 
 // {n} becomes the section number, {name} the input's name without its extension.

@@ -9,9 +9,9 @@ namespace tarvolin::cli {
 namespace {
 
 constexpr std::array<Option, 3> kOwnOptions = {{
-    {"--start", "", true, false},
-    {"--end", "", true, false},
-    {"-o", "--output", true, false},
+    {.name = "--start", .takesValue = true},
+    {.name = "--end", .takesValue = true},
+    {.name = "-o", .alias = "--output", .takesValue = true},
 }};
 
 int runTrim(const Args& args, Io& io) {
