@@ -81,8 +81,8 @@ MainWindow::MainWindow(Desktop& desktop, QWidget* parent)
     setCentralWidget(central);
     makeStatusBar();
     connectCommands();
-    showTool(kTrim);
-    currentTool_ = kTrim;
+    showTool(Tool::trim);
+    currentTool_ = Tool::trim;
 
     // The first size is the smallest: the design's, or more when the controls need it.
     const QSize design(twipsX(*this, kDesignWidth), twipsY(*this, kDesignHeight));
@@ -175,8 +175,8 @@ void MainWindow::connectCommands() {
         runner_->waitForFinished();
         emit exitRequested();
     });
-    for (int i = 0; i < 5; ++i) {
-        const int tool = i + 1;
+    for (const Tool tool : kAllTools) {
+        const std::size_t i = toolIndex(tool);
         connect(c.menuTools[i], &QAction::triggered, this, [this, tool] { selectTool(tool); });
         connect(c.buttonTools[i], &QAction::triggered, this, [this, tool] { selectTool(tool); });
     }
@@ -211,14 +211,14 @@ void MainWindow::connectToolCommands() {
     connect(batch->joinCommandBrowse, &QPushButton::clicked, this, &MainWindow::browseJoinFile);
 }
 
-void MainWindow::selectTool(int n) {
-    currentTool_ = n;
-    showTool(n);
+void MainWindow::selectTool(Tool tool) {
+    currentTool_ = tool;
+    showTool(tool);
 }
 
-void MainWindow::showTool(int n) {
-    tools_->showTool(n);
-    const bool join = n == kJoin && !isRunning();
+void MainWindow::showTool(Tool tool) {
+    tools_->showTool(tool);
+    const bool join = tool == Tool::join && !isRunning();
     for (QAction* button : {commands_.buttonDelete, commands_.buttonUp, commands_.buttonDown}) {
         button->setEnabled(join);
     }

@@ -12,6 +12,7 @@
 #include "edit/settings.h"
 #include "ui/commands.h"
 #include "ui/desktop_prompter.h"
+#include "ui/tool_area.h"
 
 class QLabel;
 class QLineEdit;
@@ -26,7 +27,6 @@ class InfoPanel;
 class JobRunner;
 class SideLogo;
 class TagPanel;
-class ToolArea;
 
 inline constexpr const char* kWindowCaption = "Tarvolin - Version 1.0";
 
@@ -37,11 +37,11 @@ public:
     explicit MainWindow(Desktop& desktop, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    int currentTool() const { return currentTool_; }
+    Tool currentTool() const { return currentTool_; }
     // Sets the current tool, then shows it.
-    void selectTool(int n);
-    // Shows tool n without changing the current tool.
-    void showTool(int n);
+    void selectTool(Tool tool);
+    // Shows tool without changing the current tool.
+    void showTool(Tool tool);
 
     const core::Mp3FileRecord& openFile() const { return openFile_; }
     const std::vector<core::Mp3FileRecord>& joinFiles() const;
@@ -106,7 +106,7 @@ private:
     edit::BatchSettings batchSettings() const;
     void setRunning(bool running);
     // Ends every save, whether it ran (ran) or stopped in its plan.
-    void runFinished(const edit::RunResult& result, int tool, bool ran);
+    void runFinished(const edit::RunResult& result, Tool tool, bool ran);
 
     Desktop& desktop_;
     DesktopPrompter prompter_;
@@ -121,7 +121,7 @@ private:
     QPushButton* cancel_ = nullptr;
     JobRunner* runner_ = nullptr;
 
-    int currentTool_ = 1;
+    Tool currentTool_ = Tool::trim;
     core::Mp3FileRecord openFile_;
     // The play commands' request: the next Trim or Preview writes to tempPlayPath without a
     // dialog.

@@ -78,7 +78,7 @@ void MainWindow::openFiles(const QStringList& paths) {
             setStatusText(QStringLiteral("Ready"));
         }
     } else if (paths.size() > 1) {
-        selectTool(kJoin);
+        selectTool(Tool::join);
         filesDropped(paths);
     }
 }

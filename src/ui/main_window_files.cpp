@@ -25,7 +25,7 @@ void MainWindow::openMp3Command() {
     if (!openPath(path)) {
         return;
     }
-    if (currentTool_ == kJoin) {
+    if (currentTool_ == Tool::join) {
         tools_->join->list->append(openFile_);
     }
     setStatusText(QStringLiteral("Ready"));

@@ -31,8 +31,8 @@ std::string text(const QLineEdit* field) {
 }
 
 // Whether a run of tool analyses the open file, whose frame count it then learns.
-bool analysesOpenFile(int tool) {
-    return tool == kTrim || tool == kSplit || tool == kPreview;
+bool analysesOpenFile(Tool tool) {
+    return tool == Tool::trim || tool == Tool::split || tool == Tool::preview;
 }
 
 QString skippedText(const std::vector<edit::Skipped>& skipped) {
@@ -56,8 +56,8 @@ void MainWindow::SaveCurrentTool() {
     if (isRunning()) {
         return;
     }
-    const int tool = currentTool_;
-    if (!openFile_.isOpen() && tool != kBatch) {
+    const Tool tool = currentTool_;
+    if (!openFile_.isOpen() && tool != Tool::batch) {
         // A play request must not outlive the save it was made for.
         tempRequest_.saveToTempPath = false;
         prompter_.show(edit::messages::noOpenMp3);
@@ -85,33 +85,32 @@ std::optional<edit::Job> MainWindow::planCurrentTool() {
                                                ? tempRequest_.tempPlayPath
                                                : std::filesystem::path{};
     switch (currentTool_) {
-        case kTrim: {
+        case Tool::trim: {
             const edit::TrimSettings settings{text(tools_->trim->textSec[0]),
                                               text(tools_->trim->textSec[1])};
             return edit::planTrim(openFile_, settings, tag, prompter_, playFile);
         }
-        case kSplit: {
+        case Tool::split: {
             edit::SplitPlan plan =
                 edit::planSplit(openFile_, {text(tools_->split->textSec)}, tag, prompter_);
             tools_->split->showTexts(plan.framesText, plan.totalText);
             return std::move(plan.job);
         }
-        case kJoin:
+        case Tool::join:
             return edit::planJoin(openFile_, {joinFiles()}, tag, prompter_);
-        case kPreview: {
+        case Tool::preview: {
             const edit::PreviewSettings settings{text(tools_->preview->textSec)};
             return edit::planPreview(openFile_, settings, tag, prompter_, playFile);
         }
-        case kBatch: {
+        case Tool::batch: {
             edit::BatchPlan plan = edit::planBatch(batchSettings(), tag, prompter_);
             if (!plan.splitFramesText.empty()) {
                 tools_->batch->splitTextFrames->setText(fromUtf8(plan.splitFramesText));
             }
             return std::move(plan.job);
         }
-        default:
-            return std::nullopt;
     }
+    return std::nullopt;
 }
 
 edit::TagChoice MainWindow::tagChoice() const {
@@ -159,13 +158,13 @@ void MainWindow::setRunning(bool running) {
                                                           tools_->preview, tools_->batch}) {
         panel->setEnabled(!running);
     }
-    const bool joinButtons = !running && currentTool_ == kJoin;
+    const bool joinButtons = !running && currentTool_ == Tool::join;
     for (QAction* button : {c.buttonDelete, c.buttonUp, c.buttonDown}) {
         button->setEnabled(joinButtons);
     }
 }
 
-void MainWindow::runFinished(const edit::RunResult& result, int tool, bool ran) {
+void MainWindow::runFinished(const edit::RunResult& result, Tool tool, bool ran) {
     if (ran) {
         setRunning(false);
         if (result.frameCount && analysesOpenFile(tool)) {
