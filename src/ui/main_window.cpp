@@ -7,7 +7,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -17,7 +16,7 @@
 #include "ui/batch_panel.h"
 #include "ui/desktop.h"
 #include "ui/info_panel.h"
-#include "ui/job_runner.h"
+#include "ui/job_control.h"
 #include "ui/join_list.h"
 #include "ui/side_logo.h"
 #include "ui/tag_panel.h"
@@ -54,7 +53,6 @@ MainWindow::MainWindow(Desktop& desktop, QWidget* parent)
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString::fromLatin1(kWindowCaption));
     commands_ = buildCommands(this);
-    runner_ = new JobRunner(this);
 
     auto* central = new QWidget(this);
     auto* row = new QHBoxLayout(central);
@@ -145,16 +143,8 @@ void MainWindow::makeStatusBar() {
         makePanel(QStringLiteral("StatusPanel1"), QStringLiteral("Status:"), bar));
     statusText_ = makePanel(QStringLiteral("StatusPanel2"), QStringLiteral("Ready"), bar);
     bar->addPermanentWidget(statusText_, 1);
-    progress_ = new QProgressBar(bar);
-    progress_->setObjectName(QStringLiteral("StatusProgress"));
-    progress_->setRange(0, 1000);
-    progress_->setTextVisible(false);
-    progress_->setMaximumWidth(twipsX(*this, 2400));
-    progress_->hide();
-    bar->addPermanentWidget(progress_);
-    cancel_ = makeButton(QStringLiteral("StatusCancel"), QStringLiteral("Cancel"), bar);
-    cancel_->hide();
-    bar->addPermanentWidget(cancel_);
+    // The progress bar and Cancel button of a run come between the status and the name.
+    jobs_ = new JobControl(bar, this);
     bar->addPermanentWidget(
         makePanel(QStringLiteral("StatusPanel3"), QStringLiteral("Tarvolin"), bar));
 }
@@ -171,8 +161,7 @@ void MainWindow::connectCommands() {
     }
     connect(c.menuFileExit, &QAction::triggered, this, [this] {
         // A run still writing is stopped first, so that it leaves nothing half-written.
-        cancelRun();
-        runner_->waitForFinished();
+        jobs_->stop();
         emit exitRequested();
     });
     for (const Tool tool : kAllTools) {
@@ -188,10 +177,9 @@ void MainWindow::connectCommands() {
     connect(list, &JoinList::filesDropped, this, &MainWindow::filesDropped, Qt::QueuedConnection);
     connect(infoPanel_, &InfoPanel::viewDataClicked, this, &MainWindow::viewNonMpegData);
     connectToolCommands();
-    connect(cancel_, &QPushButton::clicked, this, &MainWindow::cancelRun);
-    connect(runner_, &JobRunner::statusChanged, this, &MainWindow::setStatusText);
-    connect(runner_, &JobRunner::fractionChanged, progress_, &QProgressBar::setValue);
-    connect(runner_, &JobRunner::autoSplitFinished, this, &MainWindow::autoSplitFinished);
+    connect(jobs_, &JobControl::runningChanged, this, &MainWindow::lockForRun);
+    connect(jobs_, &JobControl::statusChanged, this, &MainWindow::setStatusText);
+    connect(jobs_, &JobControl::autoSplitFinished, this, &MainWindow::autoSplitFinished);
 }
 
 void MainWindow::connectToolCommands() {
@@ -263,10 +251,7 @@ void MainWindow::removeTempFiles() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    if (isRunning()) {
-        cancelRun();
-        runner_->waitForFinished();
-    }
+    jobs_->stop();
     removeTempFiles();
     if (!isMinimized()) {
         savePosition();

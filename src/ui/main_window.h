@@ -2,7 +2,6 @@
 
 #include <QMainWindow>
 
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -16,15 +15,13 @@
 
 class QLabel;
 class QLineEdit;
-class QProgressBar;
-class QPushButton;
 class QTemporaryDir;
 
 namespace tarvolin::ui {
 
 class Desktop;
 class InfoPanel;
-class JobRunner;
+class JobControl;
 class SideLogo;
 class TagPanel;
 
@@ -51,8 +48,6 @@ public:
     void viewNonMpegData();
     // Runs the current tool: plans here, then writes on a worker thread.
     void SaveCurrentTool();
-    // After a run has finished, then is called with its result (the play commands use this).
-    void setAfterRun(std::function<void(const edit::RunResult&)> then);
     bool isRunning() const;
     void cancelRun();
 
@@ -104,9 +99,10 @@ private:
     std::optional<edit::Job> planCurrentTool();
     edit::TagChoice tagChoice() const;
     edit::BatchSettings batchSettings() const;
-    void setRunning(bool running);
-    // Ends every save, whether it ran (ran) or stopped in its plan.
-    void runFinished(const edit::RunResult& result, Tool tool, bool ran);
+    // Locks what a run reads, and the commands that would start another, while one runs.
+    void lockForRun(bool running);
+    // What the window learns from a save of tool that ran, and tells the user.
+    void saveEnded(const edit::RunResult& result, Tool tool);
 
     Desktop& desktop_;
     DesktopPrompter prompter_;
@@ -117,9 +113,7 @@ private:
     QLineEdit* currentFileText_ = nullptr;
     SideLogo* sideLogo_ = nullptr;
     QLabel* statusText_ = nullptr;
-    QProgressBar* progress_ = nullptr;
-    QPushButton* cancel_ = nullptr;
-    JobRunner* runner_ = nullptr;
+    JobControl* jobs_ = nullptr;
 
     Tool currentTool_ = Tool::trim;
     core::Mp3FileRecord openFile_;
@@ -132,7 +126,6 @@ private:
     TempOutputRequest tempRequest_;
     // Removed with its contents when the window closes or goes away.
     std::unique_ptr<QTemporaryDir> playDir_;
-    std::function<void(const edit::RunResult&)> afterRun_;
 };
 
 }  // namespace tarvolin::ui

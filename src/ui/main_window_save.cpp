@@ -4,8 +4,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QProgressBar>
-#include <QPushButton>
 
 #include "edit/batch.h"
 #include "edit/join.h"
@@ -15,7 +13,7 @@
 #include "edit/trim.h"
 #include "ui/batch_panel.h"
 #include "ui/desktop.h"
-#include "ui/job_runner.h"
+#include "ui/job_control.h"
 #include "ui/length_field.h"
 #include "ui/main_window.h"
 #include "ui/record_text.h"
@@ -43,13 +41,6 @@ QString skippedText(const std::vector<edit::Skipped>& skipped) {
     return lines.join(QLatin1Char('\n'));
 }
 
-// What a save that stopped in its plan leaves: nothing written.
-edit::RunResult notRun() {
-    edit::RunResult result;
-    result.outcome = edit::Outcome::refused;
-    return result;
-}
-
 }  // namespace
 
 void MainWindow::SaveCurrentTool() {
@@ -61,21 +52,16 @@ void MainWindow::SaveCurrentTool() {
         // A play request must not outlive the save it was made for.
         tempRequest_.saveToTempPath = false;
         prompter_.show(edit::messages::noOpenMp3);
-        runFinished(notRun(), tool, false);
+        jobs_->endWithoutRun();
         return;
     }
     std::optional<edit::Job> job = planCurrentTool();
     if (!job) {
-        runFinished(notRun(), tool, false);
+        jobs_->endWithoutRun();
         return;
     }
-    setRunning(true);
-    progress_->setValue(0);
-    connect(
-        runner_, &JobRunner::finished, this,
-        [this, tool](const edit::RunResult& result) { runFinished(result, tool, true); },
-        Qt::SingleShotConnection);
-    runner_->start(std::move(*job));
+    jobs_->start(std::move(*job),
+                 [this, tool](const edit::RunResult& result) { saveEnded(result, tool); });
 }
 
 std::optional<edit::Job> MainWindow::planCurrentTool() {
@@ -130,21 +116,15 @@ edit::BatchSettings MainWindow::batchSettings() const {
     return settings;
 }
 
-void MainWindow::setAfterRun(std::function<void(const edit::RunResult&)> then) {
-    afterRun_ = std::move(then);
-}
-
 bool MainWindow::isRunning() const {
-    return runner_->busy();
+    return jobs_->busy();
 }
 
 void MainWindow::cancelRun() {
-    runner_->cancel();
+    jobs_->cancel();
 }
 
-void MainWindow::setRunning(bool running) {
-    progress_->setVisible(running);
-    cancel_->setVisible(running);
+void MainWindow::lockForRun(bool running) {
     // Everything that would change what the run reads, or start another run, waits for it.
     const Commands& c = commands_;
     for (QAction* action : {c.menuFileOpen, c.buttonOpen, c.menuFileSave, c.buttonSave}) {
@@ -164,37 +144,29 @@ void MainWindow::setRunning(bool running) {
     }
 }
 
-void MainWindow::runFinished(const edit::RunResult& result, Tool tool, bool ran) {
-    if (ran) {
-        setRunning(false);
-        if (result.frameCount && analysesOpenFile(tool)) {
-            openFile_.frameCount = *result.frameCount;
-        }
-        switch (result.outcome) {
-            case edit::Outcome::refused:
-                if (result.refusal) {
-                    prompter_.show(*result.refusal);
-                }
-                break;
-            case edit::Outcome::failed:
-                desktop_.message(fromUtf8(result.error), fromUtf8(edit::messages::saveErrorTitle),
-                                 MessageIcon::Error);
-                break;
-            case edit::Outcome::cancelled:
-            case edit::Outcome::done:
-                break;
-        }
-        if (!result.skipped.empty()) {
-            desktop_.message(skippedText(result.skipped), fromUtf8(edit::messages::saveErrorTitle),
-                             MessageIcon::Information);
-        }
-        setStatusText(QStringLiteral("Ready"));
+void MainWindow::saveEnded(const edit::RunResult& result, Tool tool) {
+    if (result.frameCount && analysesOpenFile(tool)) {
+        openFile_.frameCount = *result.frameCount;
     }
-    if (afterRun_) {
-        auto then = std::move(afterRun_);
-        afterRun_ = nullptr;
-        then(result);
+    switch (result.outcome) {
+        case edit::Outcome::refused:
+            if (result.refusal) {
+                prompter_.show(*result.refusal);
+            }
+            break;
+        case edit::Outcome::failed:
+            desktop_.message(fromUtf8(result.error), fromUtf8(edit::messages::saveErrorTitle),
+                             MessageIcon::Error);
+            break;
+        case edit::Outcome::cancelled:
+        case edit::Outcome::done:
+            break;
     }
+    if (!result.skipped.empty()) {
+        desktop_.message(skippedText(result.skipped), fromUtf8(edit::messages::saveErrorTitle),
+                         MessageIcon::Information);
+    }
+    setStatusText(QStringLiteral("Ready"));
 }
 
 }  // namespace tarvolin::ui
