@@ -15,6 +15,7 @@
 
 #include "ui/batch_panel.h"
 #include "ui/desktop.h"
+#include "ui/file_analyser.h"
 #include "ui/info_panel.h"
 #include "ui/job_control.h"
 #include "ui/join_list.h"
@@ -53,6 +54,7 @@ MainWindow::MainWindow(Desktop& desktop, QWidget* parent)
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString::fromLatin1(kWindowCaption));
     commands_ = buildCommands(this);
+    analyser_ = new FileAnalyser(this);
 
     auto* central = new QWidget(this);
     auto* row = new QHBoxLayout(central);
@@ -162,6 +164,7 @@ void MainWindow::connectCommands() {
     connect(c.menuFileExit, &QAction::triggered, this, [this] {
         // A run still writing is stopped first, so that it leaves nothing half-written.
         jobs_->stop();
+        analyser_->stop();
         emit exitRequested();
     });
     for (const Tool tool : kAllTools) {
@@ -180,6 +183,7 @@ void MainWindow::connectCommands() {
     connect(jobs_, &JobControl::runningChanged, this, &MainWindow::lockForRun);
     connect(jobs_, &JobControl::statusChanged, this, &MainWindow::setStatusText);
     connect(jobs_, &JobControl::autoSplitFinished, this, &MainWindow::autoSplitFinished);
+    connect(analyser_, &FileAnalyser::analysed, this, &MainWindow::openFileAnalysed);
 }
 
 void MainWindow::connectToolCommands() {
@@ -252,6 +256,7 @@ void MainWindow::removeTempFiles() {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     jobs_->stop();
+    analyser_->stop();
     removeTempFiles();
     if (!isMinimized()) {
         savePosition();

@@ -7,6 +7,7 @@
 
 #include "core/mp3_file.h"
 #include "edit/auto_split.h"
+#include "edit/frame_positions.h"
 #include "edit/job.h"
 #include "edit/settings.h"
 #include "ui/commands.h"
@@ -20,6 +21,7 @@ class QTemporaryDir;
 namespace tarvolin::ui {
 
 class Desktop;
+class FileAnalyser;
 class InfoPanel;
 class JobControl;
 class SideLogo;
@@ -84,6 +86,8 @@ private:
     // Files
     bool openPath(const QString& path);
     void filesDropped(const QStringList& paths);
+    // The walk begun when the file was opened has ended.
+    void openFileAnalysed(const edit::Analysis& analysis);
 
     // Where the play file goes in this window's private directory, made on first use; empty
     // (after telling the user) when the directory cannot be made.
@@ -114,9 +118,13 @@ private:
     SideLogo* sideLogo_ = nullptr;
     QLabel* statusText_ = nullptr;
     JobControl* jobs_ = nullptr;
+    FileAnalyser* analyser_ = nullptr;
 
     Tool currentTool_ = Tool::trim;
     core::Mp3FileRecord openFile_;
+    // The walk of the open file once it has ended; saves of the file take it instead of
+    // walking the file again.
+    edit::Analysis openAnalysis_;
     // The play commands' request: the next Trim or Preview writes to tempPlayPath without a
     // dialog.
     struct TempOutputRequest {

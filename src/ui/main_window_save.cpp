@@ -60,6 +60,8 @@ void MainWindow::SaveCurrentTool() {
         jobs_->endWithoutRun();
         return;
     }
+    // The walk made when the file was opened serves the save; a Join or Batch job ignores it.
+    edit::attachAnalysis(*job, openAnalysis_);
     jobs_->start(std::move(*job),
                  [this, tool](const edit::RunResult& result) { saveEnded(result, tool); });
 }
