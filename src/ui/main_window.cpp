@@ -7,7 +7,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -16,8 +15,9 @@
 
 #include "ui/batch_panel.h"
 #include "ui/desktop.h"
+#include "ui/file_analyser.h"
 #include "ui/info_panel.h"
-#include "ui/job_runner.h"
+#include "ui/job_control.h"
 #include "ui/join_list.h"
 #include "ui/side_logo.h"
 #include "ui/tag_panel.h"
@@ -54,7 +54,7 @@ MainWindow::MainWindow(Desktop& desktop, QWidget* parent)
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString::fromLatin1(kWindowCaption));
     commands_ = buildCommands(this);
-    runner_ = new JobRunner(this);
+    analyser_ = new FileAnalyser(this);
 
     auto* central = new QWidget(this);
     auto* row = new QHBoxLayout(central);
@@ -81,8 +81,8 @@ MainWindow::MainWindow(Desktop& desktop, QWidget* parent)
     setCentralWidget(central);
     makeStatusBar();
     connectCommands();
-    showTool(kTrim);
-    currentTool_ = kTrim;
+    showTool(Tool::trim);
+    currentTool_ = Tool::trim;
 
     // The first size is the smallest: the design's, or more when the controls need it.
     const QSize design(twipsX(*this, kDesignWidth), twipsY(*this, kDesignHeight));
@@ -145,16 +145,8 @@ void MainWindow::makeStatusBar() {
         makePanel(QStringLiteral("StatusPanel1"), QStringLiteral("Status:"), bar));
     statusText_ = makePanel(QStringLiteral("StatusPanel2"), QStringLiteral("Ready"), bar);
     bar->addPermanentWidget(statusText_, 1);
-    progress_ = new QProgressBar(bar);
-    progress_->setObjectName(QStringLiteral("StatusProgress"));
-    progress_->setRange(0, 1000);
-    progress_->setTextVisible(false);
-    progress_->setMaximumWidth(twipsX(*this, 2400));
-    progress_->hide();
-    bar->addPermanentWidget(progress_);
-    cancel_ = makeButton(QStringLiteral("StatusCancel"), QStringLiteral("Cancel"), bar);
-    cancel_->hide();
-    bar->addPermanentWidget(cancel_);
+    // The progress bar and Cancel button of a run come between the status and the name.
+    jobs_ = new JobControl(bar, this);
     bar->addPermanentWidget(
         makePanel(QStringLiteral("StatusPanel3"), QStringLiteral("Tarvolin"), bar));
 }
@@ -171,12 +163,12 @@ void MainWindow::connectCommands() {
     }
     connect(c.menuFileExit, &QAction::triggered, this, [this] {
         // A run still writing is stopped first, so that it leaves nothing half-written.
-        cancelRun();
-        runner_->waitForFinished();
+        jobs_->stop();
+        analyser_->stop();
         emit exitRequested();
     });
-    for (int i = 0; i < 5; ++i) {
-        const int tool = i + 1;
+    for (const Tool tool : kAllTools) {
+        const std::size_t i = toolIndex(tool);
         connect(c.menuTools[i], &QAction::triggered, this, [this, tool] { selectTool(tool); });
         connect(c.buttonTools[i], &QAction::triggered, this, [this, tool] { selectTool(tool); });
     }
@@ -188,10 +180,10 @@ void MainWindow::connectCommands() {
     connect(list, &JoinList::filesDropped, this, &MainWindow::filesDropped, Qt::QueuedConnection);
     connect(infoPanel_, &InfoPanel::viewDataClicked, this, &MainWindow::viewNonMpegData);
     connectToolCommands();
-    connect(cancel_, &QPushButton::clicked, this, &MainWindow::cancelRun);
-    connect(runner_, &JobRunner::statusChanged, this, &MainWindow::setStatusText);
-    connect(runner_, &JobRunner::fractionChanged, progress_, &QProgressBar::setValue);
-    connect(runner_, &JobRunner::autoSplitFinished, this, &MainWindow::autoSplitFinished);
+    connect(jobs_, &JobControl::runningChanged, this, &MainWindow::lockForRun);
+    connect(jobs_, &JobControl::statusChanged, this, &MainWindow::setStatusText);
+    connect(jobs_, &JobControl::autoSplitFinished, this, &MainWindow::autoSplitFinished);
+    connect(analyser_, &FileAnalyser::analysed, this, &MainWindow::openFileAnalysed);
 }
 
 void MainWindow::connectToolCommands() {
@@ -211,14 +203,14 @@ void MainWindow::connectToolCommands() {
     connect(batch->joinCommandBrowse, &QPushButton::clicked, this, &MainWindow::browseJoinFile);
 }
 
-void MainWindow::selectTool(int n) {
-    currentTool_ = n;
-    showTool(n);
+void MainWindow::selectTool(Tool tool) {
+    currentTool_ = tool;
+    showTool(tool);
 }
 
-void MainWindow::showTool(int n) {
-    tools_->showTool(n);
-    const bool join = n == kJoin && !isRunning();
+void MainWindow::showTool(Tool tool) {
+    tools_->showTool(tool);
+    const bool join = tool == Tool::join && !isRunning();
     for (QAction* button : {commands_.buttonDelete, commands_.buttonUp, commands_.buttonDown}) {
         button->setEnabled(join);
     }
@@ -263,10 +255,8 @@ void MainWindow::removeTempFiles() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    if (isRunning()) {
-        cancelRun();
-        runner_->waitForFinished();
-    }
+    jobs_->stop();
+    analyser_->stop();
     removeTempFiles();
     if (!isMinimized()) {
         savePosition();

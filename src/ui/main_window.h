@@ -2,31 +2,30 @@
 
 #include <QMainWindow>
 
-#include <functional>
 #include <memory>
 #include <vector>
 
 #include "core/mp3_file.h"
 #include "edit/auto_split.h"
+#include "edit/frame_positions.h"
 #include "edit/job.h"
 #include "edit/settings.h"
 #include "ui/commands.h"
 #include "ui/desktop_prompter.h"
+#include "ui/tool_area.h"
 
 class QLabel;
 class QLineEdit;
-class QProgressBar;
-class QPushButton;
 class QTemporaryDir;
 
 namespace tarvolin::ui {
 
 class Desktop;
+class FileAnalyser;
 class InfoPanel;
-class JobRunner;
+class JobControl;
 class SideLogo;
 class TagPanel;
-class ToolArea;
 
 inline constexpr const char* kWindowCaption = "Tarvolin - Version 1.0";
 
@@ -37,11 +36,11 @@ public:
     explicit MainWindow(Desktop& desktop, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    int currentTool() const { return currentTool_; }
+    Tool currentTool() const { return currentTool_; }
     // Sets the current tool, then shows it.
-    void selectTool(int n);
-    // Shows tool n without changing the current tool.
-    void showTool(int n);
+    void selectTool(Tool tool);
+    // Shows tool without changing the current tool.
+    void showTool(Tool tool);
 
     const core::Mp3FileRecord& openFile() const { return openFile_; }
     const std::vector<core::Mp3FileRecord>& joinFiles() const;
@@ -51,8 +50,6 @@ public:
     void viewNonMpegData();
     // Runs the current tool: plans here, then writes on a worker thread.
     void SaveCurrentTool();
-    // After a run has finished, then is called with its result (the play commands use this).
-    void setAfterRun(std::function<void(const edit::RunResult&)> then);
     bool isRunning() const;
     void cancelRun();
 
@@ -89,6 +86,8 @@ private:
     // Files
     bool openPath(const QString& path);
     void filesDropped(const QStringList& paths);
+    // The walk begun when the file was opened has ended.
+    void openFileAnalysed(const edit::Analysis& analysis);
 
     // Where the play file goes in this window's private directory, made on first use; empty
     // (after telling the user) when the directory cannot be made.
@@ -104,9 +103,10 @@ private:
     std::optional<edit::Job> planCurrentTool();
     edit::TagChoice tagChoice() const;
     edit::BatchSettings batchSettings() const;
-    void setRunning(bool running);
-    // Ends every save, whether it ran (ran) or stopped in its plan.
-    void runFinished(const edit::RunResult& result, int tool, bool ran);
+    // Locks what a run reads, and the commands that would start another, while one runs.
+    void lockForRun(bool running);
+    // What the window learns from a save of tool that ran, and tells the user.
+    void saveEnded(const edit::RunResult& result, Tool tool);
 
     Desktop& desktop_;
     DesktopPrompter prompter_;
@@ -117,12 +117,14 @@ private:
     QLineEdit* currentFileText_ = nullptr;
     SideLogo* sideLogo_ = nullptr;
     QLabel* statusText_ = nullptr;
-    QProgressBar* progress_ = nullptr;
-    QPushButton* cancel_ = nullptr;
-    JobRunner* runner_ = nullptr;
+    JobControl* jobs_ = nullptr;
+    FileAnalyser* analyser_ = nullptr;
 
-    int currentTool_ = 1;
+    Tool currentTool_ = Tool::trim;
     core::Mp3FileRecord openFile_;
+    // The walk of the open file once it has ended; saves of the file take it instead of
+    // walking the file again.
+    edit::Analysis openAnalysis_;
     // The play commands' request: the next Trim or Preview writes to tempPlayPath without a
     // dialog.
     struct TempOutputRequest {
@@ -132,7 +134,6 @@ private:
     TempOutputRequest tempRequest_;
     // Removed with its contents when the window closes or goes away.
     std::unique_ptr<QTemporaryDir> playDir_;
-    std::function<void(const edit::RunResult&)> afterRun_;
 };
 
 }  // namespace tarvolin::ui

@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QTemporaryDir>
 
 #include "edit/messages.h"
@@ -12,7 +11,7 @@
 #include "ui/about_text.h"
 #include "ui/batch_panel.h"
 #include "ui/desktop.h"
-#include "ui/job_runner.h"
+#include "ui/job_control.h"
 #include "ui/length_field.h"
 #include "ui/main_window.h"
 #include "ui/record_text.h"
@@ -51,7 +50,7 @@ void MainWindow::playResult() {
     }
     tempRequest_.tempPlayPath = toPath(playFile);
     tempRequest_.saveToTempPath = true;
-    setAfterRun([this, playFile](const edit::RunResult&) {
+    jobs_->setAfterRun([this, playFile](const edit::RunResult&) {
         // A save that stopped at a check wrote nothing: there is nothing to play.
         if (QFile::exists(playFile)) {
             desktop_.openWithShell(playFile);
@@ -78,7 +77,7 @@ void MainWindow::openFiles(const QStringList& paths) {
             setStatusText(QStringLiteral("Ready"));
         }
     } else if (paths.size() > 1) {
-        selectTool(kJoin);
+        selectTool(Tool::join);
         filesDropped(paths);
     }
 }
@@ -89,14 +88,11 @@ void MainWindow::autoSplitClicked(bool checked) {
     split->checkAuto->setChecked(click.checked);
     split->setLengthFieldsEnabled(click.fieldsEnabled);
     if (click.analyse) {
-        setRunning(true);
-        progress_->setValue(0);
-        runner_->startAutoSplit(openFile_);
+        jobs_->startAutoSplit(openFile_);
     }
 }
 
 void MainWindow::autoSplitFinished(const edit::AutoSplitResult& result) {
-    setRunning(false);
     SplitPanel* split = tools_->split;
     if (result.frameCount) {
         openFile_.frameCount = *result.frameCount;

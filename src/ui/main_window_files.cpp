@@ -7,6 +7,7 @@
 #include "edit/messages.h"
 #include "edit/non_mpeg_data.h"
 #include "ui/desktop.h"
+#include "ui/file_analyser.h"
 #include "ui/info_panel.h"
 #include "ui/join_list.h"
 #include "ui/main_window.h"
@@ -25,14 +26,17 @@ void MainWindow::openMp3Command() {
     if (!openPath(path)) {
         return;
     }
-    if (currentTool_ == kJoin) {
+    if (currentTool_ == Tool::join) {
         tools_->join->list->append(openFile_);
     }
     setStatusText(QStringLiteral("Ready"));
 }
 
-// Scans path into the open-file record and shows it; on failure says why.
+// Scans path into the open-file record and shows it, then has it walked; on failure says why.
 bool MainWindow::openPath(const QString& path) {
+    // Whatever comes of this, the file walked so far is no longer the open one.
+    analyser_->cancel();
+    openAnalysis_.reset();
     bool isMpeg = false;
     try {
         isMpeg = core::scanMp3File(toPath(path), openFile_);
@@ -48,7 +52,29 @@ bool MainWindow::openPath(const QString& path) {
         return false;
     }
     showFileInfo(openFile_);
+    analyser_->start(openFile_);
     return true;
+}
+
+void MainWindow::openFileAnalysed(const edit::Analysis& analysis) {
+    const core::Mp3FileRecord& walked = analysis->record;
+    if (walked.path != openFile_.path || walked.fileSize != openFile_.fileSize ||
+        walked.modifiedNs != openFile_.modifiedNs) {
+        return;  // another file, or this one rewritten and opened again
+    }
+    openAnalysis_ = analysis;
+    // Only what the walk alone could know changes, the count and the bit rate text; where the
+    // scan's values stand, a count a save has learnt meanwhile stays too.
+    const core::Mp3FileRecord analysed =
+        edit::analysedRecord(openFile_, analysis->count(), analysis->mixedBitRates);
+    if (analysed.frameCount == openFile_.frameCount &&
+        analysed.bitRateText == openFile_.bitRateText) {
+        return;
+    }
+    openFile_ = analysed;
+    // The tag panel keeps what the user may have typed meanwhile.
+    infoPanel_->showRecord(openFile_);
+    tools_->split->frameCountChanged();
 }
 
 void MainWindow::filesDropped(const QStringList& paths) {

@@ -4,8 +4,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QProgressBar>
-#include <QPushButton>
 
 #include "edit/batch.h"
 #include "edit/join.h"
@@ -15,7 +13,7 @@
 #include "edit/trim.h"
 #include "ui/batch_panel.h"
 #include "ui/desktop.h"
-#include "ui/job_runner.h"
+#include "ui/job_control.h"
 #include "ui/length_field.h"
 #include "ui/main_window.h"
 #include "ui/record_text.h"
@@ -31,8 +29,8 @@ std::string text(const QLineEdit* field) {
 }
 
 // Whether a run of tool analyses the open file, whose frame count it then learns.
-bool analysesOpenFile(int tool) {
-    return tool == kTrim || tool == kSplit || tool == kPreview;
+bool analysesOpenFile(Tool tool) {
+    return tool == Tool::trim || tool == Tool::split || tool == Tool::preview;
 }
 
 QString skippedText(const std::vector<edit::Skipped>& skipped) {
@@ -43,39 +41,29 @@ QString skippedText(const std::vector<edit::Skipped>& skipped) {
     return lines.join(QLatin1Char('\n'));
 }
 
-// What a save that stopped in its plan leaves: nothing written.
-edit::RunResult notRun() {
-    edit::RunResult result;
-    result.outcome = edit::Outcome::refused;
-    return result;
-}
-
 }  // namespace
 
 void MainWindow::SaveCurrentTool() {
     if (isRunning()) {
         return;
     }
-    const int tool = currentTool_;
-    if (!openFile_.isOpen() && tool != kBatch) {
+    const Tool tool = currentTool_;
+    if (!openFile_.isOpen() && tool != Tool::batch) {
         // A play request must not outlive the save it was made for.
         tempRequest_.saveToTempPath = false;
         prompter_.show(edit::messages::noOpenMp3);
-        runFinished(notRun(), tool, false);
+        jobs_->endWithoutRun();
         return;
     }
     std::optional<edit::Job> job = planCurrentTool();
     if (!job) {
-        runFinished(notRun(), tool, false);
+        jobs_->endWithoutRun();
         return;
     }
-    setRunning(true);
-    progress_->setValue(0);
-    connect(
-        runner_, &JobRunner::finished, this,
-        [this, tool](const edit::RunResult& result) { runFinished(result, tool, true); },
-        Qt::SingleShotConnection);
-    runner_->start(std::move(*job));
+    // The walk made when the file was opened serves the save; a Join or Batch job ignores it.
+    edit::attachAnalysis(*job, openAnalysis_);
+    jobs_->start(std::move(*job),
+                 [this, tool](const edit::RunResult& result) { saveEnded(result, tool); });
 }
 
 std::optional<edit::Job> MainWindow::planCurrentTool() {
@@ -85,33 +73,32 @@ std::optional<edit::Job> MainWindow::planCurrentTool() {
                                                ? tempRequest_.tempPlayPath
                                                : std::filesystem::path{};
     switch (currentTool_) {
-        case kTrim: {
+        case Tool::trim: {
             const edit::TrimSettings settings{text(tools_->trim->textSec[0]),
                                               text(tools_->trim->textSec[1])};
             return edit::planTrim(openFile_, settings, tag, prompter_, playFile);
         }
-        case kSplit: {
+        case Tool::split: {
             edit::SplitPlan plan =
                 edit::planSplit(openFile_, {text(tools_->split->textSec)}, tag, prompter_);
             tools_->split->showTexts(plan.framesText, plan.totalText);
             return std::move(plan.job);
         }
-        case kJoin:
+        case Tool::join:
             return edit::planJoin(openFile_, {joinFiles()}, tag, prompter_);
-        case kPreview: {
+        case Tool::preview: {
             const edit::PreviewSettings settings{text(tools_->preview->textSec)};
             return edit::planPreview(openFile_, settings, tag, prompter_, playFile);
         }
-        case kBatch: {
+        case Tool::batch: {
             edit::BatchPlan plan = edit::planBatch(batchSettings(), tag, prompter_);
             if (!plan.splitFramesText.empty()) {
                 tools_->batch->splitTextFrames->setText(fromUtf8(plan.splitFramesText));
             }
             return std::move(plan.job);
         }
-        default:
-            return std::nullopt;
     }
+    return std::nullopt;
 }
 
 edit::TagChoice MainWindow::tagChoice() const {
@@ -131,21 +118,15 @@ edit::BatchSettings MainWindow::batchSettings() const {
     return settings;
 }
 
-void MainWindow::setAfterRun(std::function<void(const edit::RunResult&)> then) {
-    afterRun_ = std::move(then);
-}
-
 bool MainWindow::isRunning() const {
-    return runner_->busy();
+    return jobs_->busy();
 }
 
 void MainWindow::cancelRun() {
-    runner_->cancel();
+    jobs_->cancel();
 }
 
-void MainWindow::setRunning(bool running) {
-    progress_->setVisible(running);
-    cancel_->setVisible(running);
+void MainWindow::lockForRun(bool running) {
     // Everything that would change what the run reads, or start another run, waits for it.
     const Commands& c = commands_;
     for (QAction* action : {c.menuFileOpen, c.buttonOpen, c.menuFileSave, c.buttonSave}) {
@@ -159,43 +140,35 @@ void MainWindow::setRunning(bool running) {
                                                           tools_->preview, tools_->batch}) {
         panel->setEnabled(!running);
     }
-    const bool joinButtons = !running && currentTool_ == kJoin;
+    const bool joinButtons = !running && currentTool_ == Tool::join;
     for (QAction* button : {c.buttonDelete, c.buttonUp, c.buttonDown}) {
         button->setEnabled(joinButtons);
     }
 }
 
-void MainWindow::runFinished(const edit::RunResult& result, int tool, bool ran) {
-    if (ran) {
-        setRunning(false);
-        if (result.frameCount && analysesOpenFile(tool)) {
-            openFile_.frameCount = *result.frameCount;
-        }
-        switch (result.outcome) {
-            case edit::Outcome::refused:
-                if (result.refusal) {
-                    prompter_.show(*result.refusal);
-                }
-                break;
-            case edit::Outcome::failed:
-                desktop_.message(fromUtf8(result.error), fromUtf8(edit::messages::saveErrorTitle),
-                                 MessageIcon::Error);
-                break;
-            case edit::Outcome::cancelled:
-            case edit::Outcome::done:
-                break;
-        }
-        if (!result.skipped.empty()) {
-            desktop_.message(skippedText(result.skipped), fromUtf8(edit::messages::saveErrorTitle),
-                             MessageIcon::Information);
-        }
-        setStatusText(QStringLiteral("Ready"));
+void MainWindow::saveEnded(const edit::RunResult& result, Tool tool) {
+    if (result.frameCount && analysesOpenFile(tool)) {
+        openFile_.frameCount = *result.frameCount;
     }
-    if (afterRun_) {
-        auto then = std::move(afterRun_);
-        afterRun_ = nullptr;
-        then(result);
+    switch (result.outcome) {
+        case edit::Outcome::refused:
+            if (result.refusal) {
+                prompter_.show(*result.refusal);
+            }
+            break;
+        case edit::Outcome::failed:
+            desktop_.message(fromUtf8(result.error), fromUtf8(edit::messages::saveErrorTitle),
+                             MessageIcon::Error);
+            break;
+        case edit::Outcome::cancelled:
+        case edit::Outcome::done:
+            break;
     }
+    if (!result.skipped.empty()) {
+        desktop_.message(skippedText(result.skipped), fromUtf8(edit::messages::saveErrorTitle),
+                         MessageIcon::Information);
+    }
+    setStatusText(QStringLiteral("Ready"));
 }
 
 }  // namespace tarvolin::ui

@@ -19,7 +19,7 @@ struct ToolTexts {
     std::array<const char*, 5> help;  // help lines; nullptr ends them early
 };
 
-constexpr std::array<ToolTexts, 5> kTools = {{
+constexpr std::array<ToolTexts, 5> kToolTexts = {{
     {"Trim",
      " Trim Tool",
      {"Trim Tool Help:", " ", "Set the amount to Trim from the Start and the End.", nullptr,
@@ -55,7 +55,7 @@ QStringList helpLines(const ToolTexts& tool) {
 }
 
 QLabel* makeTitle(QWidget* parent) {
-    auto* title = new QLabel(QString::fromLatin1(kTools[0].title), parent);
+    auto* title = new QLabel(QString::fromLatin1(kToolTexts[0].title), parent);
     title->setObjectName(QStringLiteral("ToolLabelTitle"));
     // Drawn like an active title bar, as the side logo's colours expect.
     title->setAutoFillBackground(true);
@@ -91,8 +91,9 @@ ToolArea::ToolArea(Desktop& desktop, std::function<std::int64_t()> frameCount, Q
     auto* inner = new QVBoxLayout;
     inner->setContentsMargins(twipsX(*this, 120), 0, twipsX(*this, 120), 0);
     inner->setSpacing(twipsY(*this, 105));
-    for (std::size_t i = 0; i < kTools.size(); ++i) {
-        helps_[i] = makeHelpFrame(QString::fromLatin1(kTools[i].name), helpLines(kTools[i]), this);
+    for (std::size_t i = 0; i < kToolTexts.size(); ++i) {
+        helps_[i] =
+            makeHelpFrame(QString::fromLatin1(kToolTexts[i].name), helpLines(kToolTexts[i]), this);
         inner->addWidget(panels_[i], 0, Qt::AlignLeft);
         inner->addWidget(helps_[i], 0, Qt::AlignLeft);
     }
@@ -100,31 +101,28 @@ ToolArea::ToolArea(Desktop& desktop, std::function<std::int64_t()> frameCount, Q
     column->addLayout(inner, 1);
     // Every panel is as wide as the widest, so switching tools does not shift the edges.
     int width = 0;
-    for (std::size_t i = 0; i < kTools.size(); ++i) {
+    for (std::size_t i = 0; i < kToolTexts.size(); ++i) {
         width = std::max({width, panels_[i]->sizeHint().width(), helps_[i]->sizeHint().width(),
                           panels_[i]->minimumWidth()});
     }
-    for (std::size_t i = 0; i < kTools.size(); ++i) {
+    for (std::size_t i = 0; i < kToolTexts.size(); ++i) {
         panels_[i]->setFixedWidth(width);
         helps_[i]->setFixedWidth(width);
     }
     // At start only the Trim tool shows, as the title says.
-    for (std::size_t i = 1; i < kTools.size(); ++i) {
+    for (std::size_t i = 1; i < kToolTexts.size(); ++i) {
         panels_[i]->hide();
         helps_[i]->hide();
     }
 }
 
-void ToolArea::showTool(int n) {
-    for (std::size_t i = 0; i < kTools.size(); ++i) {
+void ToolArea::showTool(Tool tool) {
+    for (std::size_t i = 0; i < kToolTexts.size(); ++i) {
         panels_[i]->hide();
         helps_[i]->hide();
     }
-    if (n < kTrim || n > kBatch) {
-        return;
-    }
-    const auto i = static_cast<std::size_t>(n - 1);
-    title_->setText(QString::fromLatin1(kTools[i].title));
+    const std::size_t i = toolIndex(tool);
+    title_->setText(QString::fromLatin1(kToolTexts[i].title));
     panels_[i]->show();
     helps_[i]->show();
 }

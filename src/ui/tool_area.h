@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -18,8 +19,15 @@ class SplitPanel;
 class TrimPanel;
 class ToolFrame;
 
-// The five tools, numbered as the window counts them.
-enum Tool : int { kTrim = 1, kSplit = 2, kJoin = 3, kPreview = 4, kBatch = 5 };
+// The five tools, in the order of the Tools menu, the toolbar and the tool area.
+enum class Tool { trim, split, join, preview, batch };
+inline constexpr std::array<Tool, 5> kAllTools = {Tool::trim, Tool::split, Tool::join,
+                                                  Tool::preview, Tool::batch};
+
+// Where tool stands in that order, from 0: its menu item, toolbar button and panel.
+constexpr std::size_t toolIndex(Tool tool) {
+    return static_cast<std::size_t>(tool);
+}
 
 // The tool area: its title, and one tool panel with its help panel shown at a time.
 class ToolArea : public QWidget {
@@ -27,8 +35,8 @@ class ToolArea : public QWidget {
 public:
     ToolArea(Desktop& desktop, std::function<std::int64_t()> frameCount, QWidget* parent = nullptr);
 
-    // Shows tool n's title, panel and help panel; hides the others.
-    void showTool(int n);
+    // Shows the tool's title, panel and help panel; hides the others.
+    void showTool(Tool tool);
     // The tool's title; the side logo takes its colours from it.
     const QLabel* title() const { return title_; }
 

@@ -149,6 +149,17 @@ void SplitPanel::showTexts(const std::string& framesText, const std::string& tot
     }
 }
 
+void SplitPanel::frameCountChanged() {
+    if (checkAuto->isChecked()) {
+        return;  // auto split's values were found for the file's size, not its count
+    }
+    bool ok = false;
+    const std::int64_t frames = textFrames->text().toLongLong(&ok);
+    if (ok && frames > 0) {
+        textTotal->setText(fromUtf8(edit::digitsText(edit::splitTotal(frameCount_(), frames))));
+    }
+}
+
 void SplitPanel::setLengthFieldsEnabled(bool enabled) {
     textTotal->setEnabled(enabled);
     textSec->setEnabled(enabled);

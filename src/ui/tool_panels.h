@@ -40,6 +40,9 @@ public:
     void showTexts(const std::string& framesText, const std::string& totalText);
     // The three length fields, locked while auto split holds their values.
     void setLengthFieldsEnabled(bool enabled);
+    // The open file's frame count has changed: a total shown for the old count is worked out
+    // again for the section length shown.
+    void frameCountChanged();
     LengthField* textSec = nullptr;
     LockedField* textFrames = nullptr;
     LockedField* textTotal = nullptr;

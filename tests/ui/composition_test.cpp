@@ -22,7 +22,7 @@ constexpr std::array<const char*, 5> kToolNames = {"Trim", "Split", "Join", "Pre
 
 TEST_F(WindowTest, StartsOnTheTrimToolWithItsInitialTexts) {
     EXPECT_EQ(window->windowTitle(), "Tarvolin - Version 1.0");
-    EXPECT_EQ(window->currentTool(), 1);
+    EXPECT_EQ(window->currentTool(), Tool::trim);
     EXPECT_EQ(textOf("ToolLabelTitle"), " Trim Tool");
     EXPECT_TRUE(find<QFrame>("TrimFrame")->isVisible());
     EXPECT_TRUE(find<QFrame>("TrimHelpFrame")->isVisible());
@@ -184,7 +184,7 @@ TEST_F(WindowTest, ToolsSwitchFromMenuAndToolbar) {
         for (int n = 5; n >= 1; --n) {
             const QString tool = kToolNames[static_cast<std::size_t>(n - 1)];
             trigger(QString(source) == "Toolbar1" ? "Toolbar1" + tool : "menuTools" + tool);
-            EXPECT_EQ(window->currentTool(), n);
+            EXPECT_EQ(window->currentTool(), kAllTools[static_cast<std::size_t>(n - 1)]);
             EXPECT_EQ(textOf("ToolLabelTitle"), " " + tool + " Tool");
             for (const char* other : kToolNames) {
                 const bool shown = tool == other;

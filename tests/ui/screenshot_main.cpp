@@ -19,7 +19,13 @@ int main(int argc, char** argv) {
     tarvolin::ui::test::FakeDesktop desktop;
     tarvolin::ui::MainWindow window(desktop);
     window.show();
-    window.selectTool(argc > 3 ? QString::fromLocal8Bit(argv[3]).toInt() : 1);
+    // TOOL counts the tools from 1, as the Tools menu lists them.
+    const int tool = argc > 3 ? QString::fromLocal8Bit(argv[3]).toInt() : 1;
+    if (tool < 1 || tool > static_cast<int>(tarvolin::ui::kAllTools.size())) {
+        std::fprintf(stderr, "ui_screenshot: TOOL is 1 to 5\n");
+        return 2;
+    }
+    window.selectTool(tarvolin::ui::kAllTools[static_cast<std::size_t>(tool - 1)]);
     desktop.openAnswers.push_back(QString::fromLocal8Bit(argv[1]));
     window.openMp3Command();
     if (!window.openFile().isOpen()) {

@@ -248,9 +248,9 @@ TEST_F(ToolCommandsTest, FilesGivenAtStartAreOpenedOrJoined) {
     const QString b = write("b.mp3", tarvolin::test::cbrStream(40).bytes);
     window->openFiles({a});
     EXPECT_EQ(textOf("currentfiletext"), "a.mp3");
-    EXPECT_EQ(window->currentTool(), 1);
+    EXPECT_EQ(window->currentTool(), Tool::trim);
     window->openFiles({a, b});
-    EXPECT_EQ(window->currentTool(), 3);
+    EXPECT_EQ(window->currentTool(), Tool::join);
     EXPECT_EQ(joinLines(), QStringList({"1. a.mp3 - 128", "2. b.mp3 - 128"}));
 }
 

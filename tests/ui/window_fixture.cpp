@@ -93,6 +93,18 @@ void WindowTest::waitForRun() {
     QApplication::processEvents();
 }
 
+bool WindowTest::waitUntil(const std::function<bool()>& done) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > 30'000) {
+            return false;
+        }
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
 QString WindowTest::playTrimmed() {
     open(write("play.mp3", tarvolin::test::cbrStream(100).bytes));
     window->findChild<QLineEdit*>(QStringLiteral("TrimTextSec0"))->setText(QStringLiteral("1000"));

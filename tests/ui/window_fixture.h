@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -46,6 +47,9 @@ protected:
     void drop(const QStringList& paths);
     // Lets the event loop run until the save in progress has finished.
     void waitForRun();
+    // Lets the event loop run until done() holds or 30 s have passed; says whether it held.
+    // (Qt's QTRY_ macros return quietly on failure, which a GoogleTest body does not notice.)
+    bool waitUntil(const std::function<bool()>& done);
     // Opens a short file, plays it trimmed and returns the play file handed to the player.
     QString playTrimmed();
     // Makes the files closing the window removes; the play directory is among them.
