@@ -17,7 +17,9 @@
 #include <vector>
 
 #include "ui/desktop.h"
+#include "ui/job_control.h"
 #include "ui/main_window.h"
+#include "ui/tool_area.h"
 
 namespace {
 
@@ -68,7 +70,7 @@ private:
 
 struct Case {
     const char* name;
-    int tool;
+    tarvolin::ui::Tool tool;
     std::vector<std::pair<const char*, const char*>> fields;  // objectName, milliseconds
 };
 
@@ -103,7 +105,7 @@ Measure measureSave(tarvolin::ui::MainWindow& window) {
         last = now;
         ++m.ticks;
     });
-    window.setAfterRun([&](const auto&) {
+    window.findChild<tarvolin::ui::JobControl*>()->setAfterRun([&](const auto&) {
         m.finished = true;
         // A few more ticks, so that whatever the window does after a run is measured too.
         QTimer::singleShot(5 * kTickMs, &loop, &QEventLoop::quit);
@@ -127,9 +129,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::vector<Case> cases = {
-        {"Trim 10 s off both ends", 1, {{"TrimTextSec0", "10000"}, {"TrimTextSec1", "10000"}}},
-        {"Split into 10-min sections", 2, {{"SplitTextSec", "600000"}}},
-        {"Preview 30 s", 4, {{"PreviewTextSec", "30000"}}},
+        {"Trim 10 s off both ends",
+         tarvolin::ui::Tool::trim,
+         {{"TrimTextSec0", "10000"}, {"TrimTextSec1", "10000"}}},
+        {"Split into 10-min sections", tarvolin::ui::Tool::split, {{"SplitTextSec", "600000"}}},
+        {"Preview 30 s", tarvolin::ui::Tool::preview, {{"PreviewTextSec", "30000"}}},
     };
     std::printf(
         "Saves from the window (`tarvolin_ui_bench`, offscreen), while a %d ms timer on "
