@@ -135,19 +135,6 @@ QStringList WindowTest::filesInDir() const {
     return QDir(toQString(dir.path())).entryList(QDir::Files | QDir::Hidden, QDir::Name);
 }
 
-tarvolin::test::Bytes slice(const tarvolin::test::Bytes& data, std::int64_t first,
-                            std::int64_t end) {
-    return {data.begin() + (first - 1), data.begin() + (end - 1)};
-}
-
-tarvolin::test::Bytes concat(std::initializer_list<tarvolin::test::Bytes> parts) {
-    tarvolin::test::Bytes all;
-    for (const auto& part : parts) {
-        all.insert(all.end(), part.begin(), part.end());
-    }
-    return all;
-}
-
 tarvolin::test::Bytes readBytes(const QString& path) {
     return tarvolin::test::readFile(toPath(path));
 }

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "fake_desktop.h"
+#include "support/byte_helpers.h"
 #include "support/mp3_fixture.h"
 #include "ui/main_window.h"
 
@@ -64,10 +65,8 @@ protected:
     tarvolin::test::TempDir dir;
 };
 
-// The bytes [first, last) of data, 1-based as the engine counts.
-tarvolin::test::Bytes slice(const tarvolin::test::Bytes& data, std::int64_t first,
-                            std::int64_t end);
-tarvolin::test::Bytes concat(std::initializer_list<tarvolin::test::Bytes> parts);
+using tarvolin::test::concat;
+using tarvolin::test::slice;
 tarvolin::test::Bytes readBytes(const QString& path);
 
 }  // namespace tarvolin::ui::test
