@@ -58,7 +58,8 @@ TEST(AnalysedRecord, TakesTheCountOnlyWhereTheScanCouldNotKnowIt) {
 }
 
 // A Xing frame without a count no longer makes every file "too big": the run cuts by the frames
-// it found, and each section of a rate-varying file without a Xing frame gets one.
+// it found, and each section of a rate-varying file without a Xing frame gets one, though the
+// split was planned on the scan (the sections are written again once the walk shows it).
 TEST(FrameRangeWriter, SplitsFilesWhoseCountOnlyTheWalkKnows) {
     for (const bool withXing : {true, false}) {
         SCOPED_TRACE(withXing);
@@ -74,8 +75,8 @@ TEST(FrameRangeWriter, SplitsFilesWhoseCountOnlyTheWalkKnows) {
         ASSERT_EQ(frames.record.frameCount, 101);
         const std::vector<std::filesystem::path> outputs = {dir.file("1.mp3"), dir.file("2.mp3"),
                                                             dir.file("3.mp3")};
-        const RunResult result =
-            runJob(SplitJob{frames.record, 40, outputs, std::nullopt}, progress);
+        const RunResult result = runJob(
+            SplitJob{withXing ? frames.record : record, 40, outputs, std::nullopt}, progress);
         ASSERT_EQ(result.outcome, Outcome::done) << result.error;
         const auto& at = b.framePositions();
         for (std::size_t k = 0; k < 3; ++k) {
@@ -83,6 +84,9 @@ TEST(FrameRangeWriter, SplitsFilesWhoseCountOnlyTheWalkKnows) {
             EXPECT_EQ(behindXingFrame(readFile(outputs[k])), slice(b.data(), at[40 * k], to));
             expectXingAsScanned(outputs[k]);
         }
+        // The sections first written without a Xing frame left nothing behind.
+        EXPECT_EQ(listing(dir.path()),
+                  (std::vector<std::string>{"1.mp3", "2.mp3", "3.mp3", "in.mp3"}));
     }
 }
 
