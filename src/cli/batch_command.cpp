@@ -2,7 +2,7 @@
 #include <string>
 
 #include "cli/edit_support.h"
-#include "edit/batch.h"
+#include "edit/tools/batch.h"
 
 namespace tarvolin::cli {
 

@@ -14,7 +14,7 @@
 #include "core/id3v1.h"
 #include "core/open_file.h"
 #include "edit/file_info.h"
-#include "edit/frame_range_writer.h"
+#include "edit/writer/frame_range_writer.h"
 
 namespace tarvolin::cli {
 

@@ -14,10 +14,10 @@
 
 #include "cli/cli.h"
 #include "core/mp3_file.h"
-#include "edit/frame_positions.h"
 #include "edit/job.h"
 #include "edit/prompter.h"
 #include "edit/settings.h"
+#include "edit/writer/frame_positions.h"
 
 namespace tarvolin::cli {
 

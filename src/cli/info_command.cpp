@@ -7,7 +7,7 @@
 #include "cli/text.h"
 #include "core/mp3_file.h"
 #include "edit/file_info.h"
-#include "edit/frame_positions.h"
+#include "edit/writer/frame_positions.h"
 
 namespace tarvolin::cli {
 

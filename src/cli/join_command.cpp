@@ -3,8 +3,8 @@
 
 #include "cli/edit_support.h"
 #include "cli/text.h"
-#include "edit/join.h"
-#include "edit/join_check.h"
+#include "edit/tools/join.h"
+#include "edit/tools/join_check.h"
 
 namespace tarvolin::cli {
 

@@ -3,7 +3,7 @@
 #include <variant>
 
 #include "cli/edit_support.h"
-#include "edit/preview.h"
+#include "edit/tools/preview.h"
 
 namespace tarvolin::cli {
 

@@ -2,9 +2,9 @@
 #include <string>
 
 #include "cli/edit_support.h"
-#include "edit/auto_split.h"
 #include "edit/messages.h"
-#include "edit/split.h"
+#include "edit/tools/auto_split.h"
+#include "edit/tools/split.h"
 
 namespace tarvolin::cli {
 

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "cli/edit_support.h"
-#include "edit/trim.h"
+#include "edit/tools/trim.h"
 
 namespace tarvolin::cli {
 

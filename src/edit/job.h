@@ -11,9 +11,9 @@
 #include "core/id3v1.h"
 #include "core/mp3_file.h"
 #include "core/progress.h"
-#include "edit/frame_positions.h"
 #include "edit/prompter.h"
 #include "edit/settings.h"
+#include "edit/writer/frame_positions.h"
 
 // A job is everything a run needs, decided by a plan on the caller's thread. Runs take nothing
 // else, so a job can be handed to a worker thread as it is.

@@ -1,8 +1,8 @@
 #include "edit/non_mpeg_data.h"
 
 #include "core/progress.h"
-#include "edit/copy_range.h"
-#include "edit/files.h"
+#include "edit/writer/copy_range.h"
+#include "edit/writer/files.h"
 
 namespace tarvolin::edit {
 

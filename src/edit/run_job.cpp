@@ -2,9 +2,9 @@
 #include <string>
 #include <variant>
 
-#include "edit/frame_range_writer.h"
 #include "edit/job.h"
-#include "edit/tool_runs.h"
+#include "edit/tools/tool_runs.h"
+#include "edit/writer/frame_range_writer.h"
 
 namespace tarvolin::edit {
 

@@ -2,8 +2,8 @@
 
 #include <system_error>
 
-#include "edit/files.h"
 #include "edit/messages.h"
+#include "edit/writer/files.h"
 
 namespace tarvolin::edit {
 

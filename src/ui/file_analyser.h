@@ -9,7 +9,7 @@
 
 #include "core/mp3_file.h"
 #include "core/progress.h"
-#include "edit/frame_positions.h"
+#include "edit/writer/frame_positions.h"
 
 namespace tarvolin::ui {
 

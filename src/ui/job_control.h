@@ -5,8 +5,8 @@
 #include <functional>
 
 #include "core/mp3_file.h"
-#include "edit/auto_split.h"
 #include "edit/job.h"
+#include "edit/tools/auto_split.h"
 
 class QProgressBar;
 class QPushButton;

@@ -7,8 +7,8 @@
 
 #include "core/mp3_file.h"
 #include "core/progress.h"
-#include "edit/auto_split.h"
 #include "edit/job.h"
+#include "edit/tools/auto_split.h"
 
 class QThread;
 

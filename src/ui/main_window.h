@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "core/mp3_file.h"
-#include "edit/auto_split.h"
-#include "edit/frame_positions.h"
 #include "edit/job.h"
 #include "edit/settings.h"
+#include "edit/tools/auto_split.h"
+#include "edit/writer/frame_positions.h"
 #include "ui/commands.h"
 #include "ui/desktop_prompter.h"
 #include "ui/tool_area.h"

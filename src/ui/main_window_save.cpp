@@ -5,12 +5,12 @@
 #include <QComboBox>
 #include <QLineEdit>
 
-#include "edit/batch.h"
-#include "edit/join.h"
 #include "edit/messages.h"
-#include "edit/preview.h"
-#include "edit/split.h"
-#include "edit/trim.h"
+#include "edit/tools/batch.h"
+#include "edit/tools/join.h"
+#include "edit/tools/preview.h"
+#include "edit/tools/split.h"
+#include "edit/tools/trim.h"
 #include "ui/batch_panel.h"
 #include "ui/desktop.h"
 #include "ui/job_control.h"

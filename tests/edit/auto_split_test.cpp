@@ -1,4 +1,4 @@
-#include "edit/auto_split.h"
+#include "edit/tools/auto_split.h"
 
 #include <gtest/gtest.h>
 

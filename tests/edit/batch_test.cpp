@@ -1,4 +1,4 @@
-#include "edit/batch.h"
+#include "edit/tools/batch.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <utility>
 
-#include "edit/copy_range.h"
-#include "edit/files.h"
+#include "edit/writer/copy_range.h"
+#include "edit/writer/files.h"
 #include "fakes.h"
 
 namespace tarvolin::edit {

@@ -1,4 +1,4 @@
-#include "edit/frame_range_writer.h"
+#include "edit/writer/frame_range_writer.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -8,7 +8,7 @@
 
 #include "edit/job.h"
 #include "edit/messages.h"
-#include "edit/tool_runs.h"
+#include "edit/tools/tool_runs.h"
 #include "fakes.h"
 
 namespace tarvolin::edit {

@@ -1,4 +1,4 @@
-#include "edit/join_check.h"
+#include "edit/tools/join_check.h"
 
 #include <gtest/gtest.h>
 

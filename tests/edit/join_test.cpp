@@ -1,4 +1,4 @@
-#include "edit/join.h"
+#include "edit/tools/join.h"
 
 #include <gtest/gtest.h>
 

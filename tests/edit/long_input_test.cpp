@@ -7,8 +7,8 @@
 
 #include "core/frame_index.h"
 #include "core/xing.h"
-#include "edit/auto_split.h"
 #include "edit/job.h"
+#include "edit/tools/auto_split.h"
 #include "fakes.h"
 
 namespace tarvolin::edit {

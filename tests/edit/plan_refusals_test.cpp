@@ -5,14 +5,14 @@
 
 #include <functional>
 
-#include "edit/auto_split.h"
-#include "edit/batch.h"
-#include "edit/join.h"
 #include "edit/messages.h"
-#include "edit/preview.h"
 #include "edit/save_pipeline.h"
-#include "edit/split.h"
-#include "edit/trim.h"
+#include "edit/tools/auto_split.h"
+#include "edit/tools/batch.h"
+#include "edit/tools/join.h"
+#include "edit/tools/preview.h"
+#include "edit/tools/split.h"
+#include "edit/tools/trim.h"
 #include "fakes.h"
 
 namespace tarvolin::edit {

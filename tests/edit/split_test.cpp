@@ -1,4 +1,4 @@
-#include "edit/split.h"
+#include "edit/tools/split.h"
 
 #include <gtest/gtest.h>
 

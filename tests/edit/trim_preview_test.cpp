@@ -10,8 +10,8 @@
 #include "core/xing.h"
 #include "edit/job.h"
 #include "edit/messages.h"
-#include "edit/preview.h"
-#include "edit/trim.h"
+#include "edit/tools/preview.h"
+#include "edit/tools/trim.h"
 #include "fakes.h"
 
 namespace tarvolin::edit {

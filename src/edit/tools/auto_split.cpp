@@ -1,10 +1,10 @@
-#include "edit/auto_split.h"
+#include "edit/tools/auto_split.h"
 
 #include <cmath>
 
-#include "edit/frame_range_writer.h"
 #include "edit/lengths.h"
 #include "edit/messages.h"
+#include "edit/writer/frame_range_writer.h"
 
 namespace tarvolin::edit {
 

@@ -1,4 +1,4 @@
-#include "edit/frame_range_writer.h"
+#include "edit/writer/frame_range_writer.h"
 
 #include <algorithm>
 #include <optional>
@@ -7,7 +7,7 @@
 
 #include "core/frame_analysis.h"
 #include "core/xing.h"
-#include "edit/copy_range.h"
+#include "edit/writer/copy_range.h"
 
 namespace tarvolin::edit {
 

@@ -1,9 +1,9 @@
-#include "edit/frame_positions.h"
+#include "edit/writer/frame_positions.h"
 
 #include <limits>
 
 #include "core/frame_analysis.h"
-#include "edit/files.h"
+#include "edit/writer/files.h"
 
 namespace tarvolin::edit {
 

@@ -1,4 +1,4 @@
-#include "edit/files.h"
+#include "edit/writer/files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,14 +1,14 @@
-#include "edit/batch.h"
+#include "edit/tools/batch.h"
 
 #include <algorithm>
 #include <cctype>
 #include <system_error>
 
 #include "core/mp3_file.h"
-#include "edit/join.h"
 #include "edit/lengths.h"
 #include "edit/messages.h"
-#include "edit/tool_runs.h"
+#include "edit/tools/join.h"
+#include "edit/tools/tool_runs.h"
 
 namespace tarvolin::edit {
 

@@ -1,12 +1,12 @@
-#include "edit/preview.h"
+#include "edit/tools/preview.h"
 
 #include <utility>
 
-#include "edit/frame_range_writer.h"
 #include "edit/lengths.h"
 #include "edit/messages.h"
 #include "edit/save_pipeline.h"
-#include "edit/tool_runs.h"
+#include "edit/tools/tool_runs.h"
+#include "edit/writer/frame_range_writer.h"
 
 namespace tarvolin::edit {
 

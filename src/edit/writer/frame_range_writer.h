@@ -12,9 +12,9 @@
 #include "core/id3v1.h"
 #include "core/mp3_file.h"
 #include "core/progress.h"
-#include "edit/files.h"
-#include "edit/frame_positions.h"
 #include "edit/job.h"
+#include "edit/writer/files.h"
+#include "edit/writer/frame_positions.h"
 
 // How every tool writes. A tool's plan checks and names; its run describes each output as frame
 // ranges of its inputs (OutputLayout), writeOutputs makes the files, commitAll names them:

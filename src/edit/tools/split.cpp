@@ -1,16 +1,16 @@
-#include "edit/split.h"
+#include "edit/tools/split.h"
 
 #include <algorithm>
 #include <optional>
 #include <set>
 #include <string>
 
-#include "edit/files.h"
-#include "edit/frame_range_writer.h"
 #include "edit/lengths.h"
 #include "edit/messages.h"
 #include "edit/save_pipeline.h"
-#include "edit/tool_runs.h"
+#include "edit/tools/tool_runs.h"
+#include "edit/writer/files.h"
+#include "edit/writer/frame_range_writer.h"
 
 namespace tarvolin::edit {
 

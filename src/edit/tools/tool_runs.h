@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "core/progress.h"
-#include "edit/frame_range_writer.h"
 #include "edit/job.h"
+#include "edit/writer/frame_range_writer.h"
 
 // The run of each tool. They throw Cancelled and IoError and fill result as they go, so that
 // runJob still reports what was done before the run stopped.

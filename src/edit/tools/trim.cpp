@@ -1,13 +1,13 @@
-#include "edit/trim.h"
+#include "edit/tools/trim.h"
 
 #include <string>
 #include <utility>
 
-#include "edit/frame_range_writer.h"
 #include "edit/lengths.h"
 #include "edit/messages.h"
 #include "edit/save_pipeline.h"
-#include "edit/tool_runs.h"
+#include "edit/tools/tool_runs.h"
+#include "edit/writer/frame_range_writer.h"
 
 namespace tarvolin::edit {
 

@@ -1,12 +1,12 @@
-#include "edit/join.h"
+#include "edit/tools/join.h"
 
 #include <algorithm>
 
-#include "edit/frame_range_writer.h"
-#include "edit/join_check.h"
 #include "edit/messages.h"
 #include "edit/save_pipeline.h"
-#include "edit/tool_runs.h"
+#include "edit/tools/join_check.h"
+#include "edit/tools/tool_runs.h"
+#include "edit/writer/frame_range_writer.h"
 
 namespace tarvolin::edit {
 

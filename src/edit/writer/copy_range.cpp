@@ -1,4 +1,4 @@
-#include "edit/copy_range.h"
+#include "edit/writer/copy_range.h"
 
 #include <unistd.h>
 

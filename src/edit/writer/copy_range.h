@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "core/progress.h"
-#include "edit/files.h"
+#include "edit/writer/files.h"
 
 namespace tarvolin::edit {
 

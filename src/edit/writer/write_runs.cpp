@@ -2,7 +2,7 @@
 // the wrong kind of file, and naming the outputs together.
 #include <system_error>
 
-#include "edit/frame_range_writer.h"
+#include "edit/writer/frame_range_writer.h"
 
 namespace tarvolin::edit {
 
