@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 
@@ -293,6 +294,13 @@ std::vector<Slot> Writer::slotsOf(std::size_t input) {
     }
     std::stable_sort(slots.begin(), slots.end(),
                      [](const Slot& a, const Slot& b) { return a.range->first < b.range->first; });
+    // One pass hands each byte to one range: ranges of one input may not overlap.
+    for (std::size_t i = 1; i < slots.size(); ++i) {
+        const FrameRange& before = *slots[i - 1].range;
+        if (before.dropAtEnd != 0 || before.last >= slots[i].range->first) {
+            throw std::logic_error("overlapping frame ranges of one input");
+        }
+    }
     return slots;
 }
 
