@@ -169,7 +169,7 @@ void splitOne(const BatchJob& job, const BatchItem& item, const core::Mp3FileRec
     const auto tag = job.copySourceTags ? sourceTag(record) : std::nullopt;
     std::vector<OutputFile> sections =
         writeSections(split, tag, kBatchWrite, inputs, progress, result);
-    commitAll(sections, kBatchWrite, result);
+    commitAll(inputs, sections, kBatchWrite, result);
 }
 
 // false: the preview gives no frames, which ends the whole run.
@@ -203,7 +203,7 @@ bool previewOne(const BatchJob& job, const BatchItem& item, const core::Mp3FileR
                  .tag = job.copySourceTags ? sourceTag(record) : std::nullopt}};
         },
         kBatchWrite, progress, result);
-    commitAll(outputs, kBatchWrite, result);
+    commitAll(inputs, outputs, kBatchWrite, result);
     return true;
 }
 
