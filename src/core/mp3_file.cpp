@@ -1,5 +1,6 @@
 #include "core/mp3_file.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -208,6 +209,22 @@ void estimateFrameCount(const FrameHeader& first, Mp3FileRecord& record) {
     record.frameCount = frames > 0 ? static_cast<std::int64_t>(frames) : 0;
 }
 
+// A Xing or VBRI count is only a claim: one larger than the region could hold even in frames of
+// the lowest bit rate is taken as no count, so that the file is walked instead of a damaged or
+// hostile number sizing a split into billions of sections.
+void dropImplausibleCount(const FrameHeader& first, Mp3FileRecord& record) {
+    if (!record.isVbr() || record.frameCount == 0) {
+        return;
+    }
+    const int smallest = frameLength(bitRateKbps(first.versionIndex, first.layerIndex, 1),
+                                     sampleRateHz(first.versionIndex, first.sampleRateIndex),
+                                     first.versionIndex, first.layerIndex, 0);
+    const std::int64_t bytes = std::max<std::int64_t>(record.audioEnd - record.audioStart + 1, 0);
+    if (smallest > 0 && record.frameCount > bytes / smallest + 1) {
+        record.frameCount = 0;
+    }
+}
+
 }  // namespace
 
 bool scanMp3File(const std::filesystem::path& path, Mp3FileRecord& record) {
@@ -235,6 +252,7 @@ bool scanMp3File(const std::filesystem::path& path, Mp3FileRecord& record) {
     findAudioEnd(reader, found);
     found.lastAudioByte = found.audioEnd;
     estimateFrameCount(first, found);
+    dropImplausibleCount(first, found);
     record = std::move(found);
     return true;
 }

@@ -288,14 +288,48 @@ TEST(SplitCommand, BitRatesThatChangeWithoutAXingFrame) {
     }
 }
 
-// A Xing frame promising 1000 frames in front of 40 leaves 25 of 27 sections empty: one line
-// counts them instead of a line each, and --quiet drops it. A section whose name is taken is
-// still named on a line of its own.
+// A frame count the audio could not hold (a damaged or hostile header) is not believed: split
+// and batch split walk the file and write the sections its frames give, where they would have
+// named tens of millions of sections before reading any audio.
+TEST(SplitCommand, ACountTheAudioCannotHoldIsWalked) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.file("src"));
+    std::filesystem::create_directory(dir.file("out"));
+    StreamBuilder audio;
+    audio.frames({}, 300);
+    const std::pair<std::string, Bytes> cases[] = {
+        {"xingAllOnes", xingFrame({}, {.frameCount = 0xFFFFFFFF})},
+        {"xingLargestSigned", xingFrame({}, {.frameCount = 0x7FFFFFFF})},
+        {"vbriAllOnes", vbriFrame({}, 0xFFFFFFFF)},
+    };
+    for (const auto& [name, header] : cases) {
+        const std::string in =
+            dir.write("src/" + name + ".mp3", concat({header, audio.data()})).string();
+        const CliResult r = runCli({"split", in, "--length", "3000", "--pattern",
+                                    dir.file(name + "{n}.mp3").string(), "--no-tag"});
+        ASSERT_EQ(r.exitCode, 0) << name << ": " << r.err;
+        const std::vector<std::string> outputs = lines(r.out);
+        ASSERT_EQ(outputs.size(), 3u) << name << ": " << r.out;  // 115 frames each, the last 70
+        for (std::size_t k = 0; k < outputs.size(); ++k) {
+            EXPECT_EQ(audioBehindXing(outputs[k]),
+                      framesOf(audio, k * 115 + 1, std::min<std::size_t>(k * 115 + 115, 300)))
+                << outputs[k];
+        }
+    }
+    const CliResult batch = runCli({"batch", "split", "--source", dir.file("src").string(),
+                                    "--output", dir.file("out").string(), "--length", "3000"});
+    ASSERT_EQ(batch.exitCode, 0) << batch.err;
+    EXPECT_EQ(lines(batch.out).size(), 3 * std::size(cases)) << batch.out;
+}
+
+// A Xing frame promising 150 frames in front of 40 (no more than their bytes could hold) leaves
+// 2 of 4 sections empty: one line counts them instead of a line each, and --quiet drops it. A
+// section whose name is taken is still named on a line of its own.
 TEST(SplitCommand, SectionsWithoutFramesGetOneLine) {
     TempDir dir;
     std::filesystem::create_directory(dir.file("src"));
     StreamBuilder b;
-    b.xing({}, {.frameCount = 1000}).frames({}, 40);
+    b.xing({}, {.frameCount = 150}).frames({}, 40);
     const std::string in = dir.write("src/x.mp3", b.data()).string();
     for (const bool quiet : {false, true}) {
         const std::filesystem::path out = dir.file(quiet ? "quiet" : "loud");
@@ -313,7 +347,7 @@ TEST(SplitCommand, SectionsWithoutFramesGetOneLine) {
         EXPECT_EQ(lines(split.out).size(), 2u) << split.out;
         EXPECT_EQ(
             split.err,
-            quiet ? "" : "tarvolin-cli split: wrote 2 of 27 sections; 25 would hold no frames\n");
+            quiet ? "" : "tarvolin-cli split: wrote 2 of 4 sections; 2 would hold no frames\n");
 
         const CliResult batch = run({"batch", "split", "--source", dir.file("src").string(),
                                      "--output", out.string(), "--length", "1000"});
@@ -324,7 +358,7 @@ TEST(SplitCommand, SectionsWithoutFramesGetOneLine) {
             "tarvolin-cli batch: skipped " + (out / "Part 1 x.mp3").string() +
                 ": a file of this name already exists\n" +
                 (quiet ? ""
-                       : "tarvolin-cli batch: wrote 1 of 27 sections; 25 would hold no frames\n"));
+                       : "tarvolin-cli batch: wrote 1 of 4 sections; 2 would hold no frames\n"));
     }
 }
 

@@ -191,7 +191,7 @@ TEST_F(InfoBuilt, JunkBeforeTheAudioAndATruncatedLastFrame) {
 
 TEST_F(InfoBuilt, XingFrameCounts) {
     const std::string counted =
-        write("counted.mp3", StreamBuilder().xing({}, {.frameCount = 2000}).frames({}, 3));
+        write("counted.mp3", StreamBuilder().xing({}, {.frameCount = 2000}).frames({}, 500));
     const std::string uncounted =
         write("uncounted.mp3", StreamBuilder().xing({}, {.flags = 14}).frames({}, 3));
     const CliResult r = runCli({"info", counted, uncounted});
@@ -225,11 +225,11 @@ TEST_F(InfoBuilt, FrameCountsScannedAndWalked) {
          20, "128"},
         // 10 frames of 320 kbps and 10 of 32 take the room of 11 frames of 320 kbps.
         {"ratesChange", StreamBuilder().framesCycling({}, {320, 32}, 20), 11, false, 21, "VBR"},
-        {"xingCounted", StreamBuilder().xing({}, {.frameCount = 2000}).frames({}, 3), 2000, true,
+        {"xingCounted", StreamBuilder().xing({}, {.frameCount = 2000}).frames({}, 500), 2000, true,
          2000, "VBR"},
         {"xingUncounted", StreamBuilder().xing({}, {.flags = 14}).frames({}, 3), 0, false, 4,
          "VBR"},
-        {"vbri", StreamBuilder().vbri({}, 50).frames({}, 3), 50, true, 50, "VBR"},
+        {"vbri", StreamBuilder().vbri({}, 50).frames({}, 15), 50, true, 50, "VBR"},
     };
     std::vector<std::string> files;
     for (const CountCase& c : cases) {

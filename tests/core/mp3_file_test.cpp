@@ -92,9 +92,10 @@ const ScanCase kScanCases[] = {
      }},
     {"XingFrameIsSkippedAndGivesTheCount",
      [](StreamBuilder& b) {
-         b.junk(7).xing({}, {.frameCount = 1234}).framesCycling({}, {128, 320}, 6);
+         // More than the six frames there, but no more than the audio could hold.
+         b.junk(7).xing({}, {.frameCount = 40}).framesCycling({}, {128, 320}, 6);
          const std::int64_t start = b.framePositions().front();
-         return Expected{start, b.size(), start, b.size(), "VBR", 1234};
+         return Expected{start, b.size(), start, b.size(), "VBR", 40};
      }},
     {"XingWithoutFrameCountFlagCountsZero",
      [](StreamBuilder& b) {
@@ -119,9 +120,9 @@ const ScanCase kScanCases[] = {
      }},
     {"VbriFrameIsSkippedAndGivesTheCount",
      [](StreamBuilder& b) {
-         b.vbri({}, 4321).frames({}, 5);
+         b.vbri({}, 20).frames({}, 5);
          const std::int64_t start = b.framePositions().front();
-         return Expected{start, b.size(), start, b.size(), "VBR", 4321};
+         return Expected{start, b.size(), start, b.size(), "VBR", 20};
      }},
     {"MonoMpeg25XingSitsAfterNineBytes",
      [](StreamBuilder& b) {
@@ -400,6 +401,59 @@ TEST(Scan, XingFrameAloneIsTakenWithAnEmptyRegion) {
     EXPECT_EQ(r.audioEnd, b.size());
     EXPECT_EQ(r.frameCount, 0);
 }
+
+// A Xing or VBRI count is believed only up to what the audio could hold in frames of the lowest
+// bit rate: 10 frames of 417 bytes give 4170 bytes, at most 4170 / 104 + 1 = 41 frames of
+// 32 kbit/s at 44.1 kHz; 3 mono MPEG 2.5 frames of 288 bytes, 864 / 72 + 1 = 13 of 8 kbit/s at
+// 8 kHz. A count beyond that is taken as none, so that the file is walked instead of a lying
+// header sizing a split.
+struct CountCase {
+    const char* name;
+    std::function<void(StreamBuilder&)> build;
+    std::int64_t frameCount;
+};
+
+void PrintTo(const CountCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const FrameSpec kMono25{.versionIndex = test::kMpeg25,
+                        .bitRateKbps = 32,
+                        .sampleRateHz = 8000,
+                        .channelMode = test::kMono};
+
+const CountCase kCountCases[] = {
+    {"XingAtTheBound", [](StreamBuilder& b) { b.xing({}, {.frameCount = 41}).frames({}, 10); }, 41},
+    {"XingOneAbove", [](StreamBuilder& b) { b.xing({}, {.frameCount = 42}).frames({}, 10); }, 0},
+    {"XingAllOnes", [](StreamBuilder& b) { b.xing({}, {.frameCount = 0xFFFFFFFF}).frames({}, 10); },
+     0},
+    {"XingLargestSigned",
+     [](StreamBuilder& b) { b.xing({}, {.frameCount = 0x7FFFFFFF}).frames({}, 10); }, 0},
+    {"VbriAtTheBound", [](StreamBuilder& b) { b.vbri({}, 41).frames({}, 10); }, 41},
+    {"VbriOneAbove", [](StreamBuilder& b) { b.vbri({}, 42).frames({}, 10); }, 0},
+    {"VbriAllOnes", [](StreamBuilder& b) { b.vbri({}, 0xFFFFFFFF).frames({}, 10); }, 0},
+    {"Mpeg25AtTheBound",
+     [](StreamBuilder& b) { b.xing(kMono25, {.frameCount = 13}).frames(kMono25, 3); }, 13},
+    {"Mpeg25OneAbove",
+     [](StreamBuilder& b) { b.xing(kMono25, {.frameCount = 14}).frames(kMono25, 3); }, 0},
+    {"XingAloneCountsOne", [](StreamBuilder& b) { b.xing({}, {.frameCount = 1}); }, 1},
+    {"XingAloneCountsTwo", [](StreamBuilder& b) { b.xing({}, {.frameCount = 2}); }, 0},
+};
+
+class HeaderCount : public testing::TestWithParam<CountCase> {};
+
+TEST_P(HeaderCount, IsBelievedOnlyWhenTheAudioCouldHoldIt) {
+    StreamBuilder b;
+    GetParam().build(b);
+    TempDir dir;
+    Mp3FileRecord r;
+    ASSERT_TRUE(scanMp3File(dir.write("a.mp3", b.data()), r));
+    EXPECT_EQ(r.bitRateText, "VBR") << "an unbelieved count still leaves the file VBR";
+    EXPECT_EQ(r.frameCount, GetParam().frameCount);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HeaderCount, testing::ValuesIn(kCountCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct Refusal {
     const char* name;

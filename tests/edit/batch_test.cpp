@@ -10,6 +10,7 @@ namespace tarvolin::edit {
 namespace {
 
 using namespace tarvolin::test;
+using test::behindXingFrame;
 using test::concat;
 using test::FakePrompter;
 using test::listing;
@@ -214,6 +215,49 @@ TEST_F(Batch, CancelKeepsTheFilesAlreadyDoneAndNoPartOfTheRest) {
     EXPECT_EQ(result.outcome, Outcome::cancelled);
     EXPECT_EQ(result.written, std::vector{out() / "a.mp3"});
     EXPECT_EQ(listing(out()), std::vector<std::string>{"a.mp3"});
+}
+
+// A Xing or VBRI count the scan does not believe, or none at all: the source is walked for its
+// sections, neither sized by its header (billions of names) nor skipped as too short.
+TEST(BatchSplit, WalksASourceWithoutACountToBelieve) {
+    TempDir dir;
+    const std::filesystem::path src = dir.file("src");
+    const std::filesystem::path out = dir.file("out");
+    std::filesystem::create_directory(src);
+    std::filesystem::create_directory(out);
+    StreamBuilder audio;
+    audio.framesCycling({}, {128, 320, 64}, 100);
+    const std::vector<std::int64_t>& at = audio.framePositions();
+    const std::pair<std::string, Bytes> sources[] = {
+        {"allOnes.mp3", xingFrame({}, {.frameCount = 0xFFFFFFFF})},
+        {"largestSigned.mp3", xingFrame({}, {.frameCount = 0x7FFFFFFF})},
+        {"uncounted.mp3", xingFrame({}, {.flags = 14})},
+        {"vbri.mp3", vbriFrame({}, 0xFFFFFFFF)},
+    };
+    for (const auto& [name, header] : sources) {
+        writeFile(src / name, concat({header, audio.data()}));
+    }
+    BatchSettings s;
+    s.tool = BatchTool::split;
+    s.sourceDirText = src.string();
+    s.outputDirText = out.string();
+    s.splitMsText = "1000";  // 38 frames: sections 1-38, 39-76, 77-100
+    FakePrompter prompter;
+    const BatchPlan plan = planBatch(s, TagChoice{}, prompter);
+    ASSERT_TRUE(plan.job);
+    RecordingProgress progress;
+    const RunResult result = runJob(*plan.job, progress);
+    ASSERT_EQ(result.outcome, Outcome::done) << result.error;
+    EXPECT_TRUE(result.skipped.empty());
+    EXPECT_EQ(result.written.size(), 3 * std::size(sources));
+    for (const auto& [name, header] : sources) {
+        for (std::size_t k = 1; k <= 3; ++k) {
+            const std::int64_t to = k == 3 ? audio.nextPosition() : at[k * 38];
+            EXPECT_EQ(behindXingFrame(readFile(out / ("Part " + std::to_string(k) + " " + name))),
+                      slice(audio.data(), at[(k - 1) * 38], to))
+                << name << " section " << k;
+        }
+    }
 }
 
 }  // namespace

@@ -6,12 +6,15 @@
 
 #include <chrono>
 #include <csignal>
+#include <functional>
+#include <memory>
 
 #include "core/xing.h"
 #include "edit/job.h"
 #include "edit/messages.h"
 #include "edit/tools/preview.h"
 #include "edit/tools/trim.h"
+#include "edit/writer/frame_range_writer.h"
 #include "fakes.h"
 
 namespace tarvolin::edit {
@@ -420,6 +423,102 @@ TEST(SaveRun, AnInputCutShortSinceItsScanIsNamedNotRefused) {
     EXPECT_EQ(preview.outcome, Outcome::failed);
     EXPECT_NE(preview.error.find("changed"), std::string::npos) << preview.error;
     EXPECT_EQ(listing(in.dir.path()), std::vector<std::string>{"tagged.mp3"});
+}
+
+// Changes the input at the first "Saving...", when the run has opened and checked it and is
+// writing its outputs: a new modification time, or the frames moved two bytes on at the same
+// size and time (as on a file system whose times are too coarse to tell).
+class RewritingProgress final : public core::Progress {
+public:
+    RewritingProgress(const TaggedCbr& in, bool moveFrames) : in_(in), moveFrames_(moveFrames) {}
+
+    void status(const std::string& text) override {
+        if (text != kSavingStatus || rewritten) {
+            return;
+        }
+        rewritten = true;
+        const std::filesystem::path& path = in_.record.path;
+        const auto before = std::filesystem::last_write_time(path);
+        if (!moveFrames_) {
+            std::filesystem::last_write_time(path, before + std::chrono::seconds(2));
+            return;
+        }
+        StreamBuilder b;
+        b.id3v2(100).junk(5).frames({}, 100).junk(3).id3v1({.title = "Old"});
+        ASSERT_EQ(b.data().size(), in_.bytes.size());
+        writeFile(path, b.data());
+        std::filesystem::last_write_time(path, before);
+    }
+    void fraction(std::int64_t, std::int64_t) override {}
+    bool cancelled() override { return false; }
+
+    bool rewritten = false;
+
+private:
+    const TaggedCbr& in_;
+    bool moveFrames_;
+};
+
+struct RewrittenCase {
+    const char* name;
+    bool moveFrames;
+    std::function<Job(const TaggedCbr&, const core::Mp3FileRecord& other)> job;
+};
+
+// The frames moved show only to a run that walked the file before it wrote.
+Job walkedFirst(Job job, const core::Mp3FileRecord& record) {
+    core::NoProgress quiet;
+    attachAnalysis(job, std::make_shared<const FramePositions>(analyse(record, quiet)));
+    return job;
+}
+
+TEST(SaveRun, AnInputChangedWhileItsOutputsAreWrittenGivesNone) {
+    const RewrittenCase cases[] = {
+        {"trim", false,
+         [](const TaggedCbr& in, const core::Mp3FileRecord&) -> Job {
+             return TrimJob{in.record, 1, 1, in.dir.file("out.mp3")};
+         }},
+        {"split", false,
+         [](const TaggedCbr& in, const core::Mp3FileRecord&) -> Job {
+             return SplitJob{in.record,
+                             38,
+                             {in.dir.file("s1.mp3"), in.dir.file("s2.mp3"), in.dir.file("s3.mp3")}};
+         }},
+        {"join", false,
+         [](const TaggedCbr& in, const core::Mp3FileRecord& other) -> Job {
+             return JoinJob{{in.record, other}, in.dir.file("out.mp3")};
+         }},
+        {"preview", false,
+         [](const TaggedCbr& in, const core::Mp3FileRecord&) -> Job {
+             return PreviewJob{in.record, 10, in.dir.file("out.mp3")};
+         }},
+        {"trimOfFramesMoved", true,
+         [](const TaggedCbr& in, const core::Mp3FileRecord&) {
+             return walkedFirst(TrimJob{in.record, 1, 1, in.dir.file("out.mp3")}, in.record);
+         }},
+        {"splitOfFramesMoved", true,
+         [](const TaggedCbr& in, const core::Mp3FileRecord&) {
+             return walkedFirst(
+                 SplitJob{in.record, 38, {in.dir.file("s1.mp3"), in.dir.file("s2.mp3")}},
+                 in.record);
+         }},
+    };
+    for (const RewrittenCase& c : cases) {
+        TaggedCbr in;
+        const core::Mp3FileRecord other =
+            test::scanned(in.dir.write("other.mp3", cbrStream(20).bytes));
+        const Job job = c.job(in, other);
+        RewritingProgress progress(in, c.moveFrames);
+        const RunResult result = runJob(job, progress);
+        EXPECT_TRUE(progress.rewritten) << c.name;
+        EXPECT_EQ(result.outcome, Outcome::failed) << c.name;
+        EXPECT_EQ(result.error, "Cannot read " + in.record.path.string() +
+                                    ": the file has changed since it was opened")
+            << c.name;
+        EXPECT_TRUE(result.written.empty()) << c.name;
+        EXPECT_EQ(listing(in.dir.path()), (std::vector<std::string>{"other.mp3", "tagged.mp3"}))
+            << c.name;
+    }
 }
 
 TEST(SaveRun, NeverReplacesAFileThatAppearedAfterThePlan) {

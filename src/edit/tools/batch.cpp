@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <memory>
 #include <system_error>
 
 #include "core/mp3_file.h"
@@ -147,12 +148,18 @@ bool scanSource(const std::filesystem::path& source, core::Mp3FileRecord& record
 // when it is done.
 void splitOne(const BatchJob& job, const BatchItem& item, const core::Mp3FileRecord& record,
               core::Progress& progress, RunResult& result) {
-    const std::int64_t n = splitTotal(record.frameCount, job.splitFrames);
+    std::vector<RunInput> inputs = runInputs({record});
+    if (record.frameCount == 0) {
+        // A Xing frame without a count the scan believed: only a walk knows the sections.
+        inputs[0].frames = std::make_shared<const FramePositions>(analyse(record, progress));
+    }
+    const core::Mp3FileRecord& counted = recordOf(inputs[0]);
+    const std::int64_t n = splitTotal(counted.frameCount, job.splitFrames);
     if (n < 2) {
         result.skipped.push_back({item.source, std::string(kTooShortToSplit)});
         return;
     }
-    SplitJob split{.input = record, .framesPerSection = job.splitFrames};
+    SplitJob split{.input = counted, .framesPerSection = job.splitFrames};
     split.nameOf = [&](std::int64_t k) {
         return job.outputDir / ("Part " + std::to_string(k) + " " + item.outputName);
     };
@@ -160,10 +167,9 @@ void splitOne(const BatchJob& job, const BatchItem& item, const core::Mp3FileRec
         split.outputs.push_back(split.nameOf(k));
     }
     const auto tag = job.copySourceTags ? sourceTag(record) : std::nullopt;
-    std::vector<RunInput> inputs = runInputs({record});
     std::vector<OutputFile> sections =
         writeSections(split, tag, kBatchWrite, inputs, progress, result);
-    commitAll(sections, kBatchWrite, result);
+    commitAll(inputs, sections, kBatchWrite, result);
 }
 
 // false: the preview gives no frames, which ends the whole run.
@@ -197,7 +203,7 @@ bool previewOne(const BatchJob& job, const BatchItem& item, const core::Mp3FileR
                  .tag = job.copySourceTags ? sourceTag(record) : std::nullopt}};
         },
         kBatchWrite, progress, result);
-    commitAll(outputs, kBatchWrite, result);
+    commitAll(inputs, outputs, kBatchWrite, result);
     return true;
 }
 

@@ -106,7 +106,7 @@ void runSplitJob(const SplitJob& job, core::Progress& progress, RunResult& resul
         result.skipped.clear();
         return;
     }
-    commitAll(sections, {}, result);
+    commitAll(inputs, sections, {}, result);
 }
 
 }  // namespace tarvolin::edit

@@ -65,7 +65,7 @@ void runTrimJob(const TrimJob& job, core::Progress& progress, RunResult& result)
         result.skipped.clear();
         return;  // the temporary file goes with outputs
     }
-    commitAll(outputs, {}, result);
+    commitAll(inputs, outputs, {}, result);
 }
 
 }  // namespace tarvolin::edit

@@ -90,10 +90,16 @@ std::vector<OutputFile> writeOutputs(std::vector<RunInput>& inputs,
                                      const WriteOptions& options, core::Progress& progress,
                                      RunResult& result);
 
-// Gives every file its name, in order. When one cannot be named, the ones named before it are
-// removed again, so a set of outputs appears whole or not at all; with skipExisting a name
-// taken meanwhile only leaves that output out.
-void commitAll(std::vector<OutputFile>& outputs, const WriteOptions& options, RunResult& result);
+// Throws IoError for an input that is no longer the file its record (and walk) describe.
+void checkInputsUnchanged(const std::vector<RunInput>& inputs);
+
+// Gives every file its name, in order, once checkInputsUnchanged passes for the inputs they
+// were written from (a file rewritten during the run must not leave outputs of both versions).
+// When one cannot be named, the ones named before it are removed again, so a set of outputs
+// appears whole or not at all; with skipExisting a name taken meanwhile only leaves that output
+// out.
+void commitAll(const std::vector<RunInput>& inputs, std::vector<OutputFile>& outputs,
+               const WriteOptions& options, RunResult& result);
 
 // The record an input is known by: the walked one once there is a walk.
 const core::Mp3FileRecord& recordOf(const RunInput& input);

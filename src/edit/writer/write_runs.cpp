@@ -1,7 +1,9 @@
 // Around the writer: the inputs of a run, writing again when a walk shows the plan was made for
 // the wrong kind of file, and naming the outputs together.
+#include <array>
 #include <system_error>
 
+#include "core/frame_header.h"
 #include "edit/writer/frame_range_writer.h"
 
 namespace tarvolin::edit {
@@ -13,7 +15,44 @@ std::optional<TagBytes> newTag(const std::optional<core::Id3v1Fields>& fields) {
     return core::buildId3v1Tag(*fields);
 }
 
-void commitAll(std::vector<OutputFile>& outputs, const WriteOptions& options, RunResult& result) {
+namespace {
+
+// Whether the walk's first and last frames still start with a frame header: a rewrite that kept
+// the size and the time (or on a file system that keeps no time) still shows there.
+bool framesStillThere(const InputFile& file, const FramePositions& frames) {
+    if (frames.count() == 0) {
+        return true;
+    }
+    for (const std::optional<std::int64_t> pos :
+         {frames.index.held(1), frames.index.held(frames.count())}) {
+        std::array<std::uint8_t, 4> header{};
+        if (pos && *pos + 3 <= file.size()) {
+            file.readAt(*pos, header.data(), header.size());
+            if (!core::isValidHeader(header.data())) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+void checkInputsUnchanged(const std::vector<RunInput>& inputs) {
+    for (const RunInput& input : inputs) {
+        const InputFile file(recordOf(input));  // refuses another size or time
+        if (input.frames && !framesStillThere(file, *input.frames)) {
+            core::throwIoError("read", file.path(), "the file has changed since it was opened");
+        }
+    }
+}
+
+void commitAll(const std::vector<RunInput>& inputs, std::vector<OutputFile>& outputs,
+               const WriteOptions& options, RunResult& result) {
+    if (!outputs.empty()) {
+        // An input rewritten while its outputs were written leaves them made of two files.
+        checkInputsUnchanged(inputs);
+    }
     std::vector<std::filesystem::path> named;
     try {
         for (OutputFile& out : outputs) {
