@@ -9,8 +9,7 @@ namespace tarvolin::cli {
 
 namespace {
 
-constexpr std::array<Option, 2> kOptions = {
-    {{.name = "-o", .alias = "--output", .takesValue = true}, kQuietOption}};
+constexpr std::array<Option, 2> kOptions = {{kOutputOption, kQuietOption}};
 
 int runDumpData(const Args& args, Io& io) {
     const ParsedArgs parsed = parseArgs(args, kOptions);

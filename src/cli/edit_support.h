@@ -22,15 +22,22 @@
 namespace tarvolin::cli {
 
 inline constexpr std::array<Option, 7> kTagOptions = {{
-    {.name = "--title", .takesValue = true},
-    {.name = "--artist", .takesValue = true},
-    {.name = "--album", .takesValue = true},
-    {.name = "--year", .takesValue = true},
-    {.name = "--comment", .takesValue = true},
-    {.name = "--genre", .takesValue = true},
+    {.name = "--title", .takesValue = true, .mayBeEmpty = true},
+    {.name = "--artist", .takesValue = true, .mayBeEmpty = true},
+    {.name = "--album", .takesValue = true, .mayBeEmpty = true},
+    {.name = "--year", .takesValue = true, .mayBeEmpty = true},
+    {.name = "--comment", .takesValue = true, .mayBeEmpty = true},
+    {.name = "--genre", .takesValue = true, .mayBeEmpty = true},
     {.name = "--no-tag"},
 }};
 inline constexpr Option kQuietOption{.name = "--quiet", .alias = "-q"};
+
+// What option values are, for the refusal of an empty one.
+inline constexpr std::string_view kFileName = "a file name";
+inline constexpr std::string_view kDirectory = "a directory";
+inline constexpr std::string_view kMilliseconds = "a length in milliseconds";
+inline constexpr Option kOutputOption{
+    .name = "-o", .alias = "--output", .takesValue = true, .valueIs = kFileName};
 
 // The help text of the tag options, for the commands' own help.
 inline constexpr std::string_view kTagOptionsHelp =

@@ -184,6 +184,25 @@ TEST(EditCommands, RefusalsAndUsageErrors) {
          2,
          "--copy-tags"},
         {{"batch", "shuffle", "--source", dir.path().string()}, 2, "split, join or preview"},
+        // An empty value is no value: never the current directory, never zero frames.
+        {{"trim", "{in}", "--start", "1000", "-o", ""}, 2, "option '-o' needs a file name"},
+        {{"trim", "{in}", "--start", "", "-o", "{out}"}, 2, "option '--start' needs a length"},
+        {{"preview", "{in}", "--length", "1000", "--output="}, 2, "option '-o' needs a file name"},
+        {{"join", "-o", "", "{in}", "{in}"}, 2, "option '-o' needs a file name"},
+        {{"split", "{in}", "--length", "1000", "-o", "a", "-o", "b", "-o", ""},
+         2,
+         "option '-o' needs a file name"},
+        {{"split", "{in}", "--length", "1000", "--pattern", ""}, 2, "option '--pattern' needs"},
+        {{"dump-data", "{in}", "-o", ""}, 2, "option '-o' needs a file name"},
+        {{"batch", "split", "--source", dir.path().string(), "--output", "", "--length", "1000"},
+         2,
+         "option '--output' needs a directory"},
+        {{"batch", "preview", "--source", "", "--output", "{out}", "--length", "1000"},
+         2,
+         "option '--source' needs a directory"},
+        {{"batch", "join", "--source", dir.path().string(), "--join-file", ""},
+         2,
+         "option '--join-file' needs a file name"},
     };
     const std::string out = dir.file("out.mp3").string();
     for (const RefusalCase& c : cases) {
