@@ -113,6 +113,14 @@ private:
     int asked_ = 0;
 };
 
+// Runs work with a progress bar on stderr (unless quiet or not a terminal) and Ctrl-C or a
+// termination signal as its Cancel button; false when work stopped for it (by throwing
+// core::Cancelled), having removed what it started.
+bool runCancellable(Io& io, bool quiet, const std::function<void(core::Progress&)>& work);
+
+// Says on stderr that the command was interrupted; returns the exit status for it.
+int reportInterrupted(Io& io, std::string_view command);
+
 // Runs the job with a progress bar on stderr (unless quiet or not a terminal); Ctrl-C or a
 // termination signal cancels it cleanly. Prints the written files on stdout and what was
 // skipped on stderr: sections that would hold no frames in one line (none when quiet), every
