@@ -19,6 +19,22 @@ bool looksLikeOption(std::string_view arg) {
     return arg.size() > 1 && arg.front() == '-';
 }
 
+// The value after "=" or else the next argument, which i then moves past.
+std::string optionValue(const Args& args, std::size_t& i, const Option& option,
+                        std::optional<std::string> inlineValue) {
+    if (!inlineValue) {
+        if (i + 1 >= args.size()) {
+            throw UsageError("option '" + std::string(option.name) + "' needs a value");
+        }
+        inlineValue = args[++i];
+    }
+    if (inlineValue->empty() && !option.mayBeEmpty) {
+        throw UsageError("option '" + std::string(option.name) + "' needs " +
+                         std::string(option.valueIs));
+    }
+    return std::move(*inlineValue);
+}
+
 }  // namespace
 
 bool ParsedArgs::has(std::string_view option) const {
@@ -79,13 +95,7 @@ ParsedArgs parseArgs(const Args& args, std::span<const Option> options) {
             parsed.add(option->name, {});
             continue;
         }
-        if (!inlineValue) {
-            if (i + 1 >= args.size()) {
-                throw UsageError("option '" + std::string(option->name) + "' needs a value");
-            }
-            inlineValue = args[++i];
-        }
-        parsed.add(option->name, std::move(*inlineValue));
+        parsed.add(option->name, optionValue(args, i, *option, std::move(inlineValue)));
     }
     return parsed;
 }

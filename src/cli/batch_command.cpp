@@ -9,10 +9,10 @@ namespace tarvolin::cli {
 namespace {
 
 constexpr std::array<Option, 5> kOwnOptions = {{
-    {.name = "--source", .takesValue = true},
-    {.name = "--output", .takesValue = true},
-    {.name = "--join-file", .takesValue = true},
-    {.name = "--length", .takesValue = true},
+    {.name = "--source", .takesValue = true, .valueIs = kDirectory},
+    {.name = "--output", .takesValue = true, .valueIs = kDirectory},
+    {.name = "--join-file", .takesValue = true, .valueIs = kFileName},
+    {.name = "--length", .takesValue = true, .valueIs = kMilliseconds},
     {.name = "--copy-tags"},
 }};
 

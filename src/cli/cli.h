@@ -70,6 +70,11 @@ struct Option {
     std::string_view alias{};  // another spelling ("--output"), or empty
     bool takesValue = false;
     bool repeatable = false;
+    // What the value is, for the refusal of an empty one: "option '-o' needs a file name". An
+    // empty text is no name or length at all, yet further on it would pass for one (an empty
+    // directory is the current one), so it is refused unless mayBeEmpty.
+    std::string_view valueIs = "a value";
+    bool mayBeEmpty = false;  // tag texts: empty clears the field
 };
 
 // The arguments of one command, sorted into options and positionals.
@@ -92,8 +97,9 @@ private:
 
 // Options may stand anywhere among the positionals; "--" ends them. Long options take their
 // value as the next argument or after "=". Options are stored under their `name` even when
-// given by their alias. Throws UsageError for an unknown option, a missing value or a repeated
-// option that is not repeatable, and HelpRequested for "--help" / "-h".
+// given by their alias. Throws UsageError for an unknown option, a missing or empty value (unless
+// the option allows it) or a repeated option that is not repeatable, and HelpRequested for
+// "--help" / "-h".
 ParsedArgs parseArgs(const Args& args, std::span<const Option> options);
 
 // A count of milliseconds as typed by the user: decimal digits only. Throws UsageError naming

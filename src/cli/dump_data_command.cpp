@@ -9,8 +9,7 @@ namespace tarvolin::cli {
 
 namespace {
 
-constexpr std::array<Option, 2> kOptions = {
-    {{.name = "-o", .alias = "--output", .takesValue = true}, kQuietOption}};
+constexpr std::array<Option, 2> kOptions = {{kOutputOption, kQuietOption}};
 
 int runDumpData(const Args& args, Io& io) {
     const ParsedArgs parsed = parseArgs(args, kOptions);
@@ -19,9 +18,16 @@ int runDumpData(const Args& args, Io& io) {
     }
     const std::string output = requireValue(parsed, "-o");
     const core::Mp3FileRecord input = scanInput(parsed.positionals().front());
-    const std::int64_t bytes = edit::dumpNonMpegData(input, output);
+    const bool quiet = parsed.has("--quiet");
+    std::int64_t bytes = 0;
+    const bool whole = runCancellable(io, quiet, [&](core::Progress& progress) {
+        bytes = edit::dumpNonMpegData(input, output, progress);
+    });
+    if (!whole) {
+        return reportInterrupted(io, "dump-data");
+    }
     io.out << printable(output) << '\n';
-    if (bytes == 0 && !parsed.has("--quiet")) {
+    if (bytes == 0 && !quiet) {
         io.err << kProgramName << " dump-data: the file holds no bytes besides MPEG audio\n";
     }
     return kExitOk;

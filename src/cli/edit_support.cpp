@@ -11,6 +11,7 @@
 #include <ostream>
 
 #include "cli/text.h"
+#include "core/errors.h"
 #include "core/id3v1.h"
 #include "core/open_file.h"
 #include "edit/file_info.h"
@@ -179,8 +180,6 @@ private:
     struct sigaction previousTerm_ {};
 };
 
-constexpr int kExitInterrupted = 130;
-
 // A header that promises far more frames than the file holds leaves hundreds of sections with
 // nothing in them: they get one line together, which a script asking for quiet does not need.
 // Any other skip names its file, since it is one the user may want to look at.
@@ -207,6 +206,24 @@ void reportSkipped(const edit::RunResult& result, Io& io, const std::string& pre
 
 }  // namespace
 
+bool runCancellable(Io& io, bool quiet, const std::function<void(core::Progress&)>& work) {
+    InterruptibleProgress progress(io, quiet);
+    try {
+        work(progress);
+    } catch (const core::Cancelled&) {
+        return false;
+    }
+    return true;
+}
+
+int reportInterrupted(Io& io, std::string_view command) {
+    // What a shell reports for a command ended by SIGINT.
+    constexpr int kExitInterrupted = 130;
+    io.err << kProgramName << ' ' << command
+           << ": interrupted; nothing of the unfinished output was kept\n";
+    return kExitInterrupted;
+}
+
 int runAndReport(const edit::Job& job, Io& io, std::string_view command, bool quiet) {
     edit::RunResult result;
     {
@@ -225,8 +242,7 @@ int runAndReport(const edit::Job& job, Io& io, std::string_view command, bool qu
             io.err << prefix << (result.refusal ? result.refusal->text : "refused") << '\n';
             return kExitFailure;
         case edit::Outcome::cancelled:
-            io.err << prefix << "interrupted; nothing of the unfinished output was kept\n";
-            return kExitInterrupted;
+            return reportInterrupted(io, command);
         case edit::Outcome::failed:
             io.err << prefix << printable(result.error) << '\n';
             return kExitFailure;

@@ -22,15 +22,22 @@
 namespace tarvolin::cli {
 
 inline constexpr std::array<Option, 7> kTagOptions = {{
-    {.name = "--title", .takesValue = true},
-    {.name = "--artist", .takesValue = true},
-    {.name = "--album", .takesValue = true},
-    {.name = "--year", .takesValue = true},
-    {.name = "--comment", .takesValue = true},
-    {.name = "--genre", .takesValue = true},
+    {.name = "--title", .takesValue = true, .mayBeEmpty = true},
+    {.name = "--artist", .takesValue = true, .mayBeEmpty = true},
+    {.name = "--album", .takesValue = true, .mayBeEmpty = true},
+    {.name = "--year", .takesValue = true, .mayBeEmpty = true},
+    {.name = "--comment", .takesValue = true, .mayBeEmpty = true},
+    {.name = "--genre", .takesValue = true, .mayBeEmpty = true},
     {.name = "--no-tag"},
 }};
 inline constexpr Option kQuietOption{.name = "--quiet", .alias = "-q"};
+
+// What option values are, for the refusal of an empty one.
+inline constexpr std::string_view kFileName = "a file name";
+inline constexpr std::string_view kDirectory = "a directory";
+inline constexpr std::string_view kMilliseconds = "a length in milliseconds";
+inline constexpr Option kOutputOption{
+    .name = "-o", .alias = "--output", .takesValue = true, .valueIs = kFileName};
 
 // The help text of the tag options, for the commands' own help.
 inline constexpr std::string_view kTagOptionsHelp =
@@ -105,6 +112,14 @@ private:
     bool yes_ = false;
     int asked_ = 0;
 };
+
+// Runs work with a progress bar on stderr (unless quiet or not a terminal) and Ctrl-C or a
+// termination signal as its Cancel button; false when work stopped for it (by throwing
+// core::Cancelled), having removed what it started.
+bool runCancellable(Io& io, bool quiet, const std::function<void(core::Progress&)>& work);
+
+// Says on stderr that the command was interrupted; returns the exit status for it.
+int reportInterrupted(Io& io, std::string_view command);
 
 // Runs the job with a progress bar on stderr (unless quiet or not a terminal); Ctrl-C or a
 // termination signal cancels it cleanly. Prints the written files on stdout and what was

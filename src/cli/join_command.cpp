@@ -11,7 +11,7 @@ namespace tarvolin::cli {
 namespace {
 
 constexpr std::array<Option, 2> kOwnOptions = {{
-    {.name = "-o", .alias = "--output", .takesValue = true},
+    kOutputOption,
     {.name = "--allow-mixed"},
 }};
 

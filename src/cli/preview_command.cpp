@@ -10,8 +10,8 @@ namespace tarvolin::cli {
 namespace {
 
 constexpr std::array<Option, 2> kOwnOptions = {{
-    {.name = "--length", .takesValue = true},
-    {.name = "-o", .alias = "--output", .takesValue = true},
+    {.name = "--length", .takesValue = true, .valueIs = kMilliseconds},
+    kOutputOption,
 }};
 
 int runPreview(const Args& args, Io& io) {

@@ -11,10 +11,14 @@ namespace tarvolin::cli {
 namespace {
 
 constexpr std::array<Option, 4> kOwnOptions = {{
-    {.name = "--length", .takesValue = true},
+    {.name = "--length", .takesValue = true, .valueIs = kMilliseconds},
     {.name = "--floppy"},
-    {.name = "-o", .alias = "--output", .takesValue = true, .repeatable = true},
-    {.name = "--pattern", .takesValue = true},
+    {.name = "-o",
+     .alias = "--output",
+     .takesValue = true,
+     .repeatable = true,
+     .valueIs = kFileName},
+    {.name = "--pattern", .takesValue = true, .valueIs = "a file name pattern"},
 }};
 
 // {n} becomes the section number, {name} the input's name without its extension.

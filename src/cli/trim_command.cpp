@@ -9,9 +9,9 @@ namespace tarvolin::cli {
 namespace {
 
 constexpr std::array<Option, 3> kOwnOptions = {{
-    {.name = "--start", .takesValue = true},
-    {.name = "--end", .takesValue = true},
-    {.name = "-o", .alias = "--output", .takesValue = true},
+    {.name = "--start", .takesValue = true, .valueIs = kMilliseconds},
+    {.name = "--end", .takesValue = true, .valueIs = kMilliseconds},
+    kOutputOption,
 }};
 
 int runTrim(const Args& args, Io& io) {

@@ -44,6 +44,8 @@ inline constexpr Message selectJoinOutputFile{"Please Select A Join Output File"
 inline constexpr Message noMp3sToJoin{"No MP3's To Join", batchErrorTitle, Icon::information};
 inline constexpr Message batchNoValidSplit{"No Valid Split Set", batchErrorTitle,
                                            Icon::information};
+inline constexpr Message batchNoValidPreview{"No Valid Preview Set", batchErrorTitle,
+                                             Icon::information};
 
 inline constexpr Message pleaseOpenAnMp3{"Please Open An MP3", autoSplitTitle, Icon::information};
 inline constexpr Message willAlreadyFit{"MP3 Will Allready Fit", autoSplitTitle, Icon::information};

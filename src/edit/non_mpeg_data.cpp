@@ -15,21 +15,24 @@ bool hasTrailingData(const core::Mp3FileRecord& record) {
 }
 
 std::int64_t dumpNonMpegData(const core::Mp3FileRecord& record,
-                             const std::filesystem::path& outPath) {
+                             const std::filesystem::path& outPath, core::Progress& progress) {
     const InputFile input(record);
     OutputFile out(outPath);
-    core::NoProgress quiet;
-    CopyMeter meter;
-    if (hasLeadingData(record)) {
-        CopyRange(input, record.leadingDataStart,
-                  record.leadingDataEnd - record.leadingDataStart + 1, out, quiet, meter);
-    }
-    if (hasTrailingData(record)) {
-        CopyRange(input, record.lastAudioByte + 1, record.trailingDataEnd - record.lastAudioByte,
-                  out, quiet, meter);
-    }
+    const std::int64_t leading =
+        hasLeadingData(record) ? record.leadingDataEnd - record.leadingDataStart + 1 : 0;
+    const std::int64_t trailing =
+        hasTrailingData(record) ? record.trailingDataEnd - record.lastAudioByte : 0;
+    CopyMeter meter{.total = leading + trailing};
+    CopyRange(input, record.leadingDataStart, leading, out, progress, meter);
+    CopyRange(input, record.lastAudioByte + 1, trailing, out, progress, meter);
     out.commit();
     return out.size();
+}
+
+std::int64_t dumpNonMpegData(const core::Mp3FileRecord& record,
+                             const std::filesystem::path& outPath) {
+    core::NoProgress quiet;
+    return dumpNonMpegData(record, outPath, quiet);
 }
 
 }  // namespace tarvolin::edit

@@ -13,11 +13,12 @@
 namespace tarvolin::cli {
 namespace {
 
-constexpr std::array<Option, 4> kOptions = {{
+constexpr std::array<Option, 5> kOptions = {{
     {"--json", "", false, false},
-    {"-o", "--output", true, true},
+    {"-o", "--output", true, true, "a file name"},
     {"--length", "", true, false},
     {"--quiet", "-q", false, false},
+    {"--title", "", true, false, "a title", true},
 }};
 
 TEST(ParseArgs, OptionsMayStandAnywhereAndDoubleDashEndsThem) {
@@ -34,10 +35,12 @@ TEST(ParseArgs, OptionsMayStandAnywhereAndDoubleDashEndsThem) {
 }
 
 TEST(ParseArgs, AValueMayLookLikeAnOptionOrBeEmpty) {
-    // "-o -x.mp3" names a file "-x.mp3"; "--length=" hands over an empty text to be judged.
-    const ParsedArgs p = parseArgs({"-o", "-x.mp3", "--length="}, kOptions);
+    // "-o -x.mp3" names a file "-x.mp3"; "--title=" hands over an empty text to be judged, as
+    // an option that allows one.
+    const ParsedArgs p = parseArgs({"-o", "-x.mp3", "--title="}, kOptions);
     EXPECT_EQ(p.value("-o"), "-x.mp3");
-    EXPECT_EQ(p.value("--length"), "");
+    EXPECT_EQ(p.value("--title"), "");
+    EXPECT_EQ(parseArgs({"--title", ""}, kOptions).value("--title"), "");
 }
 
 TEST(ParseArgs, RefusesWhatItCannotPlace) {
@@ -51,6 +54,27 @@ TEST(ParseArgs, RefusesWhatItCannotPlace) {
     };
     for (const Args& args : bad) {
         EXPECT_THROW(parseArgs(args, kOptions), UsageError) << args.front();
+    }
+}
+
+TEST(ParseArgs, AnEmptyValueIsRefusedNamingTheOption) {
+    const struct {
+        Args args;
+        const char* message;
+    } cases[] = {
+        {{"-o", ""}, "option '-o' needs a file name"},
+        {{"--output="}, "option '-o' needs a file name"},
+        {{"-o", "a.mp3", "-o", ""}, "option '-o' needs a file name"},
+        {{"--length", "", "a.mp3"}, "option '--length' needs a value"},
+        {{"--length="}, "option '--length' needs a value"},
+    };
+    for (const auto& c : cases) {
+        try {
+            parseArgs(c.args, kOptions);
+            ADD_FAILURE() << c.message;
+        } catch (const UsageError& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
     }
 }
 

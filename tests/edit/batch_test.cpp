@@ -162,7 +162,14 @@ TEST_F(Batch, TakenNamesGetThePrefixAndNamesTakenEvenSoAreSkipped) {
 TEST_F(Batch, PreviewBelowOneFrameEndsTheRunWithoutWriting) {
     BatchSettings s = settings(BatchTool::preview);
     s.previewMsText = "25";
-    const RunResult result = run(s);
+    FakePrompter prompter;
+    EXPECT_FALSE(planBatch(s, {}, prompter).job) << "the plan refuses it";
+    EXPECT_EQ(prompter.messages, std::vector{test::shown(messages::batchNoValidPreview)});
+    // A job of no frames that gets past the plan all the same still writes nothing.
+    s.previewMsText = "1000";
+    BatchJob job = std::get<BatchJob>(*planBatch(s, {}, prompter).job);
+    job.previewFrames = 0;
+    const RunResult result = runJob(job, progress);
     EXPECT_EQ(result.outcome, Outcome::done);
     EXPECT_TRUE(result.written.empty());
     EXPECT_TRUE(listing(out()).empty());

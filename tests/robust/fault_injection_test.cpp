@@ -331,6 +331,27 @@ TEST_F(CliFault, OutputDirectoryWithoutWritePermission) {
     expectCleanFailure(trim({.asNobody = true}), std::strerror(EACCES));
 }
 
+// Ctrl-C, or the SIGTERM of a shutdown, while dump-data copies a long stretch after the audio:
+// it stops with 130 as the other commands do and leaves no temporary file.
+TEST_F(CliFault, DumpDataInterruptedWhileCopying) {
+    // The frames and then 256 MiB of a hole: long enough to copy that the signal finds it at it.
+    const std::filesystem::path in = work_.path() / "long-tail.mp3";
+    std::filesystem::copy_file(inputs_.cbr().path, in);
+    std::filesystem::resize_file(in, std::filesystem::file_size(in) + (std::uintmax_t{256} << 20));
+    const auto copying = [&] { return !listTree(outDir_).empty(); };
+    for (const int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(strsignal(signal));
+        const ChildResult r =
+            runProgram({cliPath().string(), "dump-data", "-q", in.string(), "-o", output_.string()},
+                       {.interruptWhen = copying, .interruptSignal = signal});
+        ASSERT_FALSE(r.timedOut);
+        EXPECT_EQ(r.exitCode, 130) << r.err << " signal " << r.signal;
+        EXPECT_NE(r.err.find("interrupted"), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(listTree(outDir_), std::vector<std::string>{});
+    }
+}
+
 // Ctrl-C at many moments of a long join: tarvolin-cli stops with 130 and keeps nothing, or it
 // had finished and the output is whole. Which one happens depends on timing; both are checked.
 TEST_F(CliFault, InterruptedAtManyMoments) {

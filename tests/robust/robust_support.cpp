@@ -94,13 +94,34 @@ struct Pipes {
     }
 };
 
+// Reads the child's output until it is time to interrupt it; false when it has closed its
+// output first, or when no interruption was asked for.
+bool untilInterrupt(Pipes& pipes, const ChildOptions& options,
+                    std::chrono::steady_clock::time_point start, ChildResult& result) {
+    if (options.interruptAfter) {
+        return !drain(pipes.out[0], pipes.err[0], start + *options.interruptAfter, result.out,
+                      result.err);
+    }
+    if (!options.interruptWhen) {
+        return false;
+    }
+    while (!options.interruptWhen()) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now > start + options.timeout ||
+            drain(pipes.out[0], pipes.err[0], now + std::chrono::milliseconds(2), result.out,
+                  result.err)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Waits for pid, interrupting it when asked to and killing it when the deadline passes first.
 ChildResult collect(pid_t pid, Pipes& pipes, const ChildOptions& options) {
     ChildResult result;
     const auto start = std::chrono::steady_clock::now();
-    if (options.interruptAfter && !drain(pipes.out[0], pipes.err[0],
-                                         start + *options.interruptAfter, result.out, result.err)) {
-        ::kill(pid, SIGINT);
+    if (untilInterrupt(pipes, options, start, result)) {
+        ::kill(pid, options.interruptSignal);
     }
     const auto deadline = start + options.timeout;
     if (!drain(pipes.out[0], pipes.err[0], deadline, result.out, result.err)) {

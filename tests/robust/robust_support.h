@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -39,6 +40,10 @@ struct ChildOptions {
     std::filesystem::path workingDirectory{};  // empty: the test's own
     // SIGINT after this long, unless the child has closed its output by then (runProgram only).
     std::optional<std::chrono::milliseconds> interruptAfter{};
+    // Or as soon as this holds (polled every few milliseconds), so that the signal is sure to
+    // come while the child is at a given step. Either way the signal is interruptSignal.
+    std::function<bool()> interruptWhen{};
+    int interruptSignal = SIGINT;
 };
 
 struct ChildResult {

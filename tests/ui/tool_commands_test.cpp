@@ -222,6 +222,26 @@ TEST_F(ToolCommandsTest, BatchSplitRunsOverTheSourceDirectory) {
     EXPECT_TRUE(desktop.messages[0].text.contains("b.mp3"));
 }
 
+TEST_F(ToolCommandsTest, BatchPreviewOfNoFramesSaysSoAndWritesNothing) {
+    QDir().mkpath(pathOf("in"));
+    QDir().mkpath(pathOf("out"));
+    tarvolin::test::writeFile(dir.file("in/a.mp3"), tarvolin::test::cbrStream(100).bytes);
+    trigger("menuToolsBatch");
+    find<QComboBox>("BatchComboTool")->setCurrentIndex(2);
+    desktop.folderAnswers = {pathOf("in"), pathOf("out")};
+    click("BatchCommandSource");
+    click("BatchCommandOutput");
+    // 25 ms is less than half a frame: as good as no length at all.
+    for (const char* ms : {"0", "25"}) {
+        find<QLineEdit>("BatchPreviewTextSec")->setText(ms);
+        trigger("menuFileSave");
+        waitForRun();
+        expectOneMessage("No Valid Preview Set", "Rodorir Udirar: Batch Error",
+                         MessageIcon::Information);
+    }
+    EXPECT_TRUE(QDir(pathOf("out")).entryList(QDir::Files).isEmpty());
+}
+
 TEST_F(ToolCommandsTest, BatchJoinJoinsEveryMpegFileOfTheSourceInNameOrder) {
     QDir().mkpath(pathOf("in"));
     const tarvolin::test::Stream a = tarvolin::test::cbrStream(40);

@@ -29,6 +29,12 @@ bool endsWithMp3(const std::string& name) {
     return ext == ".mp3";
 }
 
+// An empty text chooses nothing either: taken as a path it would be the current directory,
+// which may well be the source directory.
+bool nothingChosen(const std::string& text) {
+    return text.empty() || text == kNothingChosen;
+}
+
 bool sameDirectory(const std::string& a, const std::string& b) {
     if (a == b) {
         return true;
@@ -72,11 +78,11 @@ std::string batchProgressText(std::size_t i, std::size_t count) {
 BatchPlan planBatch(const BatchSettings& settings, const TagChoice& tag, Prompter& prompter) {
     BatchPlan plan;
     const bool join = settings.tool == BatchTool::join;
-    if (settings.sourceDirText == kNothingChosen) {
+    if (nothingChosen(settings.sourceDirText)) {
         prompter.show(messages::selectSourceDirectory);
         return plan;
     }
-    if (!join && settings.outputDirText == kNothingChosen) {
+    if (!join && nothingChosen(settings.outputDirText)) {
         prompter.show(messages::selectOutputDirectory);
         return plan;
     }
@@ -103,8 +109,12 @@ BatchPlan planBatch(const BatchSettings& settings, const TagChoice& tag, Prompte
     } else if (settings.tool == BatchTool::preview) {
         job.previewMs = readMilliseconds(settings.previewMsText);
         job.previewFrames = msToFrames(job.previewMs);
+        if (job.previewFrames == 0) {
+            prompter.show(messages::batchNoValidPreview);
+            return plan;
+        }
     } else {
-        if (settings.joinFileText == kNothingChosen) {
+        if (nothingChosen(settings.joinFileText)) {
             prompter.show(messages::selectJoinOutputFile);
             return plan;
         }
