@@ -1,13 +1,17 @@
 #include "core/xing.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <system_error>
 
 #include "core/byte_reader.h"
+#include "core/file_io.h"
 #include "core/file_writer.h"
 #include "core/frame_analysis.h"
 #include "core/frame_header.h"
@@ -115,6 +119,15 @@ void writeFields(const std::filesystem::path& path, std::int64_t frameCountPosit
     out.close();
 }
 
+Fields knownFields(std::int64_t frames, const std::function<std::int64_t(std::int64_t)>& frameAt,
+                   std::int64_t fileLength) {
+    Fields fields{};
+    fillCounts(fields, frames, fileLength);
+    const auto toc = tableOfContents(frames, frameAt, fileLength);
+    std::memcpy(&fields[8], toc.data(), toc.size());
+    return fields;
+}
+
 }  // namespace
 
 XingFrame buildXingFrame(const Mp3FileRecord& input) {
@@ -207,11 +220,28 @@ void completeXingFrame(const std::filesystem::path& path, std::int64_t frameCoun
         throwIoError("read", path, error.message());
     }
     const auto fileLength = static_cast<std::int64_t>(size);
-    Fields fields{};
-    fillCounts(fields, frames, fileLength);
-    const auto toc = tableOfContents(frames, frameAt, fileLength);
-    std::memcpy(&fields[8], toc.data(), toc.size());
-    writeFields(path, frameCountPosition, fields);
+    writeFields(path, frameCountPosition, knownFields(frames, frameAt, fileLength));
+    progress.fraction(fileLength, fileLength);
+    progress.status("Complete");
+}
+
+void completeXingFrame(int fd, const std::filesystem::path& shownAs,
+                       std::int64_t frameCountPosition, std::int64_t frames,
+                       const std::function<std::int64_t(std::int64_t)>& frameAt,
+                       Progress& progress) {
+    if (frameCountPosition <= 0) {
+        return;
+    }
+    progress.status("VBR Header Creation - May take some time...");
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        throwIoError("read", shownAs, errno);
+    }
+    const auto fileLength = static_cast<std::int64_t>(st.st_size);
+    const Fields fields = knownFields(frames, frameAt, fileLength);
+    if (const int e = writeFully(fd, fields.data(), fields.size(), frameCountPosition - 1)) {
+        throwIoError("write", shownAs, e);
+    }
     progress.fraction(fileLength, fileLength);
     progress.status("Complete");
 }

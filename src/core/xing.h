@@ -46,4 +46,11 @@ void completeXingFrame(const std::filesystem::path& path, std::int64_t frameCoun
                        const std::function<std::int64_t(std::int64_t)>& frameAt,
                        Progress& progress);
 
+// The same through fd, open for writing, for a file that may have no name to open it by;
+// errors name it shownAs.
+void completeXingFrame(int fd, const std::filesystem::path& shownAs,
+                       std::int64_t frameCountPosition, std::int64_t frames,
+                       const std::function<std::int64_t(std::int64_t)>& frameAt,
+                       Progress& progress);
+
 }  // namespace tarvolin::core

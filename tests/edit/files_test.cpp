@@ -23,30 +23,65 @@ Bytes pattern(std::size_t n) {
     return b;
 }
 
-TEST(OutputFile, AppearsUnderItsNameOnlyWhenCommitted) {
+// While it is written the file has no name at all, so that nothing, not even SIGKILL, can leave
+// it behind; once finished it waits for commit under a hidden name beside its target.
+TEST(OutputFile, HasNoNameWhileWrittenAndAHiddenOneOnceFinished) {
     TempDir dir;
     const auto target = dir.file("out.mp3");
     {
         OutputFile out(target);
         const Bytes bytes{1, 2, 3};
         out.write(bytes.data(), bytes.size());
-        EXPECT_FALSE(std::filesystem::exists(target));
+        EXPECT_EQ(test::listing(dir.path()), std::vector<std::string>{});
+        EXPECT_EQ(out.tempPath(), std::filesystem::path());
+        out.finish();
+        EXPECT_EQ(out.fd(), -1);
         EXPECT_EQ(out.tempPath().parent_path(), dir.path());
         EXPECT_EQ(out.tempPath().filename().string().rfind(".out.mp3.tarvolin-", 0), 0u);
+        EXPECT_EQ(test::listing(dir.path()),
+                  std::vector<std::string>{out.tempPath().filename().string()});
         out.commit();
     }
     EXPECT_EQ(readFile(target), (Bytes{1, 2, 3}));
     EXPECT_EQ(test::listing(dir.path()), std::vector<std::string>{"out.mp3"});
 }
 
-TEST(OutputFile, LeavesNothingWhenNotCommitted) {
-    TempDir dir;
-    {
-        OutputFile out(dir.file("out.mp3"));
-        const Bytes bytes(100, 9);
-        out.write(bytes.data(), bytes.size());
+// Committed straight from the descriptor, or after finish from its hidden name.
+TEST(OutputFile, AppearsUnderItsNameOnlyWhenCommitted) {
+    for (const bool finished : {false, true}) {
+        SCOPED_TRACE(finished ? "finished" : "still open");
+        TempDir dir;
+        const auto target = dir.file("out.mp3");
+        {
+            OutputFile out(target);
+            const Bytes bytes{1, 2, 3};
+            out.write(bytes.data(), bytes.size());
+            if (finished) {
+                out.finish();
+            }
+            EXPECT_FALSE(std::filesystem::exists(target));
+            out.commit();
+            EXPECT_EQ(out.fd(), -1);
+        }
+        EXPECT_EQ(readFile(target), (Bytes{1, 2, 3}));
+        EXPECT_EQ(test::listing(dir.path()), std::vector<std::string>{"out.mp3"});
     }
-    EXPECT_TRUE(test::listing(dir.path()).empty());
+}
+
+TEST(OutputFile, LeavesNothingWhenNotCommitted) {
+    for (const bool finished : {false, true}) {
+        SCOPED_TRACE(finished ? "finished" : "still open");
+        TempDir dir;
+        {
+            OutputFile out(dir.file("out.mp3"));
+            const Bytes bytes(100, 9);
+            out.write(bytes.data(), bytes.size());
+            if (finished) {
+                out.finish();
+            }
+        }
+        EXPECT_TRUE(test::listing(dir.path()).empty());
+    }
 }
 
 TEST(OutputFile, TakesANameOfTheLongestLength) {
@@ -58,13 +93,22 @@ TEST(OutputFile, TakesANameOfTheLongestLength) {
 }
 
 TEST(OutputFile, NeverReplacesAFile) {
-    TempDir dir;
-    const auto target = dir.write("out.mp3", {7, 7});
-    OutputFile out(target);
-    const Bytes bytes{1};
-    out.write(bytes.data(), bytes.size());
-    EXPECT_THROW(out.commit(), OutputExists);
-    EXPECT_EQ(readFile(target), (Bytes{7, 7}));
+    for (const bool finished : {false, true}) {
+        SCOPED_TRACE(finished ? "finished" : "still open");
+        TempDir dir;
+        const auto target = dir.write("out.mp3", {7, 7});
+        {
+            OutputFile out(target);
+            const Bytes bytes{1};
+            out.write(bytes.data(), bytes.size());
+            if (finished) {
+                out.finish();
+            }
+            EXPECT_THROW(out.commit(), OutputExists);
+        }
+        EXPECT_EQ(readFile(target), (Bytes{7, 7}));
+        EXPECT_EQ(test::listing(dir.path()), std::vector<std::string>{"out.mp3"});
+    }
 }
 
 TEST(OutputFile, NamesTheFileAndTheReasonWhenItCannotBeCreated) {

@@ -6,6 +6,8 @@
 
 #include <dirent.h>
 
+#include <algorithm>
+
 #include "edit/job.h"
 #include "edit/messages.h"
 #include "edit/tools/tool_runs.h"
@@ -109,6 +111,72 @@ TEST(FrameRangeWriter, ManySectionsNeedFewOpenFiles) {
     setrlimit(RLIMIT_NOFILE, &previous);
     ASSERT_EQ(result.outcome, Outcome::done) << result.error;
     EXPECT_EQ(result.written, outputs);
+}
+
+// Lists the output directory at every report of a run: what another program could see then.
+// Reports after the commit of all find just the committed names.
+class WatchingProgress final : public core::Progress {
+public:
+    WatchingProgress(std::filesystem::path dir, std::vector<std::string> committed)
+        : dir_(std::move(dir)), committed_(std::move(committed)) {}
+    void status(const std::string& text) override {
+        if (text == "VBR Header Creation - May take some time...") {
+            // Section k's audio is all written now and its file still open.
+            ++xingStarted;
+            look(xingStarted - 1);
+        } else {
+            look(xingStarted);
+        }
+    }
+    void fraction(std::int64_t, std::int64_t) override { look(xingStarted); }
+    bool cancelled() override { return false; }
+
+    int xingStarted = 0;
+    int looks = 0;
+    std::vector<std::string> seenTooEarly;
+
+private:
+    // At most `finished` entries, all of them hidden temporary names.
+    void look(int finished) {
+        ++looks;
+        const std::vector<std::string> names = listing(dir_);
+        if (names == committed_) {
+            return;
+        }
+        const bool hidden = std::all_of(names.begin(), names.end(),
+                                        [](const std::string& n) { return n.starts_with("."); });
+        if (static_cast<int>(names.size()) > finished || !hidden) {
+            seenTooEarly.insert(seenTooEarly.end(), names.begin(), names.end());
+        }
+    }
+    std::filesystem::path dir_;
+    std::vector<std::string> committed_;
+};
+
+// The section being written has no entry in the directory at any moment of the run; those
+// already whole wait under hidden names for the commit of all.
+TEST(FrameRangeWriter, NoOutputHasANameWhileItIsWritten) {
+    TempDir dir;
+    const auto record =
+        test::scanned(dir.write("in.mp3", StreamBuilder()
+                                              .xing({}, {.frameCount = 120})
+                                              .framesCycling({}, {32, 320, 128}, 120)
+                                              .data()));
+    const auto outDir = dir.file("out");
+    std::filesystem::create_directory(outDir);
+    const std::vector<std::filesystem::path> outputs = {outDir / "1.mp3", outDir / "2.mp3",
+                                                        outDir / "3.mp3"};
+    const std::vector<std::string> names = {"1.mp3", "2.mp3", "3.mp3"};
+    WatchingProgress progress(outDir, names);
+    const RunResult result = runJob(SplitJob{record, 50, outputs, std::nullopt}, progress);
+    ASSERT_EQ(result.outcome, Outcome::done) << result.error;
+    EXPECT_EQ(progress.xingStarted, 3);
+    EXPECT_GT(progress.looks, progress.xingStarted);
+    EXPECT_EQ(progress.seenTooEarly, std::vector<std::string>{});
+    EXPECT_EQ(listing(outDir), names);
+    for (const auto& out : outputs) {
+        expectXingAsScanned(out);
+    }
 }
 
 // An analysis handed over from the open file is used as it is: the run does not walk again.

@@ -331,6 +331,23 @@ TEST_F(CliFault, OutputDirectoryWithoutWritePermission) {
     expectCleanFailure(trim({.asNobody = true}), std::strerror(EACCES));
 }
 
+// An MP3 of constant-rate frames, about `bytes` long: long enough to copy that a signal sent
+// once the output is open finds the run still at it.
+std::filesystem::path longMp3(const std::filesystem::path& dir, std::size_t bytes) {
+    const test::Bytes frame = test::StreamBuilder().frames({}, 1).data();
+    const std::string block(reinterpret_cast<const char*>(frame.data()), frame.size());
+    std::string chunk;
+    while (chunk.size() < (std::size_t{1} << 20)) {
+        chunk += block;
+    }
+    const std::filesystem::path path = dir / "long.mp3";
+    std::ofstream out(path, std::ios::binary);
+    for (std::size_t written = 0; written < bytes; written += chunk.size()) {
+        out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+    }
+    return path;
+}
+
 // Ctrl-C, or the SIGTERM of a shutdown, while dump-data copies a long stretch after the audio:
 // it stops with 130 as the other commands do and leaves no temporary file.
 TEST_F(CliFault, DumpDataInterruptedWhileCopying) {
@@ -338,7 +355,7 @@ TEST_F(CliFault, DumpDataInterruptedWhileCopying) {
     const std::filesystem::path in = work_.path() / "long-tail.mp3";
     std::filesystem::copy_file(inputs_.cbr().path, in);
     std::filesystem::resize_file(in, std::filesystem::file_size(in) + (std::uintmax_t{256} << 20));
-    const auto copying = [&] { return !listTree(outDir_).empty(); };
+    const auto copying = [&](pid_t pid) { return writesInto(pid, outDir_); };
     for (const int signal : {SIGINT, SIGTERM}) {
         SCOPED_TRACE(strsignal(signal));
         const ChildResult r =
@@ -350,6 +367,18 @@ TEST_F(CliFault, DumpDataInterruptedWhileCopying) {
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(listTree(outDir_), std::vector<std::string>{});
     }
+}
+
+// Not even SIGKILL, which no program can answer, leaves the output being written behind.
+TEST_F(CliFault, KilledWhileCopyingLeavesNothing) {
+    const auto in = longMp3(work_.path(), std::size_t{128} << 20);
+    const ChildResult r = runProgram(
+        {cliPath().string(), "trim", "-q", in.string(), "--start", "1000", "-o", output_.string()},
+        {.interruptWhen = [&](pid_t pid) { return writesInto(pid, outDir_); },
+         .interruptSignal = SIGKILL});
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_EQ(r.signal, SIGKILL) << r.exitCode << r.err;
+    EXPECT_EQ(listTree(outDir_), std::vector<std::string>{});
 }
 
 // Ctrl-C at many moments of a long join: tarvolin-cli stops with 130 and keeps nothing, or it

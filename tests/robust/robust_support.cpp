@@ -96,7 +96,7 @@ struct Pipes {
 
 // Reads the child's output until it is time to interrupt it; false when it has closed its
 // output first, or when no interruption was asked for.
-bool untilInterrupt(Pipes& pipes, const ChildOptions& options,
+bool untilInterrupt(pid_t pid, Pipes& pipes, const ChildOptions& options,
                     std::chrono::steady_clock::time_point start, ChildResult& result) {
     if (options.interruptAfter) {
         return !drain(pipes.out[0], pipes.err[0], start + *options.interruptAfter, result.out,
@@ -105,7 +105,7 @@ bool untilInterrupt(Pipes& pipes, const ChildOptions& options,
     if (!options.interruptWhen) {
         return false;
     }
-    while (!options.interruptWhen()) {
+    while (!options.interruptWhen(pid)) {
         const auto now = std::chrono::steady_clock::now();
         if (now > start + options.timeout ||
             drain(pipes.out[0], pipes.err[0], now + std::chrono::milliseconds(2), result.out,
@@ -120,7 +120,7 @@ bool untilInterrupt(Pipes& pipes, const ChildOptions& options,
 ChildResult collect(pid_t pid, Pipes& pipes, const ChildOptions& options) {
     ChildResult result;
     const auto start = std::chrono::steady_clock::now();
-    if (untilInterrupt(pipes, options, start, result)) {
+    if (untilInterrupt(pid, pipes, options, start, result)) {
         ::kill(pid, options.interruptSignal);
     }
     const auto deadline = start + options.timeout;
@@ -232,6 +232,22 @@ std::string runInChild(const std::function<std::string()>& fn, const ChildOption
         return "killed by signal " + std::to_string(r.signal) + ": " + r.err;
     }
     return r.out;
+}
+
+bool writesInto(pid_t pid, const std::filesystem::path& dir) {
+    std::error_code error;
+    const auto wanted = std::filesystem::weakly_canonical(dir, error);
+    const std::filesystem::path fds = "/proc/" + std::to_string(pid) + "/fd";
+    for (std::filesystem::directory_iterator it(fds, error), end; !error && it != end;
+         it.increment(error)) {
+        // A file without a name reads as "DIR/#INODE (deleted)".
+        std::error_code unreadable;
+        const auto target = std::filesystem::read_symlink(it->path(), unreadable);
+        if (!unreadable && target.parent_path() == wanted) {
+            return true;
+        }
+    }
+    return false;
 }
 
 std::filesystem::path cliPath() {

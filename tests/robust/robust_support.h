@@ -5,6 +5,7 @@
 // mounts in a mount namespace of the test's own.
 
 #include <sys/resource.h>
+#include <sys/types.h>
 
 #include <chrono>
 #include <csignal>
@@ -40,9 +41,10 @@ struct ChildOptions {
     std::filesystem::path workingDirectory{};  // empty: the test's own
     // SIGINT after this long, unless the child has closed its output by then (runProgram only).
     std::optional<std::chrono::milliseconds> interruptAfter{};
-    // Or as soon as this holds (polled every few milliseconds), so that the signal is sure to
-    // come while the child is at a given step. Either way the signal is interruptSignal.
-    std::function<bool()> interruptWhen{};
+    // Or as soon as this holds for the child's pid (polled every few milliseconds), so that the
+    // signal is sure to come while the child is at a given step. Either way the signal is
+    // interruptSignal.
+    std::function<bool(pid_t)> interruptWhen{};
     int interruptSignal = SIGINT;
 };
 
@@ -53,6 +55,9 @@ struct ChildResult {
     std::string out;
     std::string err;
 };
+
+// Whether process pid holds a file of dir open, named or not: it is writing an output there.
+bool writesInto(pid_t pid, const std::filesystem::path& dir);
 
 // Runs argv[0] with the arguments argv[1...]; stdin is /dev/null.
 ChildResult runProgram(const std::vector<std::string>& argv, const ChildOptions& options = {});

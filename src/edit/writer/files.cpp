@@ -87,6 +87,18 @@ int moveNoReplace(const std::filesystem::path& temp, const std::filesystem::path
     return ::rename(temp.c_str(), target.c_str()) == 0 ? 0 : errno;
 }
 
+constexpr int kNameAttempts = 100;
+
+std::string procPath(int fd) {
+    return "/proc/self/fd/" + std::to_string(fd);
+}
+
+// How a kernel or file system without unnamed files turns O_TMPFILE down, as against a
+// directory that cannot be written at all (which the named file would meet as well).
+bool unnamedUnsupported(int e) {
+    return e == EOPNOTSUPP || e == EISDIR || e == EINVAL || e == ENOENT || e == ENOSYS;
+}
+
 }  // namespace
 
 OutputFile::OutputFile(std::filesystem::path target) : target_(std::move(target)) {
@@ -94,12 +106,38 @@ OutputFile::OutputFile(std::filesystem::path target) : target_(std::move(target)
     if (dir.empty()) {
         dir = ".";
     }
-    // Keep the temporary name within the 255 bytes a name may have wherever the target's fits.
-    constexpr std::size_t kLongestKept = 200;
-    const std::string name = target_.filename().string().substr(0, kLongestKept);
-    const std::string stem = "." + name + ".tarvolin-";
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        temp_ = dir / (stem + randomSuffix());
+    if (!openUnnamed(dir)) {
+        openNamed(dir);
+    }
+}
+
+bool OutputFile::openUnnamed(const std::filesystem::path& dir) {
+#ifdef O_TMPFILE
+    const int fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        if (unnamedUnsupported(errno)) {
+            return false;
+        }
+        throwIoError("write", target_, errno);
+    }
+    // Without /proc the file could never be given a name.
+    if (::access(procPath(fd).c_str(), F_OK) != 0) {
+        ::close(fd);
+        return false;
+    }
+    fd_ = fd;
+    unnamed_ = true;
+    return true;
+#else
+    static_cast<void>(dir);
+    return false;
+#endif
+}
+
+void OutputFile::openNamed(const std::filesystem::path& dir) {
+    const std::string stem = (dir / tempStem()).string();
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        temp_ = stem + randomSuffix();
         fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd_ >= 0) {
             return;
@@ -114,12 +152,26 @@ OutputFile::OutputFile(std::filesystem::path target) : target_(std::move(target)
     throwIoError("write", target_, EEXIST);
 }
 
+std::string OutputFile::tempStem() const {
+    // Keep the temporary name within the 255 bytes a name may have wherever the target's fits.
+    constexpr std::size_t kLongestKept = 200;
+    return "." + target_.filename().string().substr(0, kLongestKept) + ".tarvolin-";
+}
+
+int OutputFile::linkUnnamed(const std::filesystem::path& name) const {
+    // The link through /proc is the one that needs no privilege; linkat never replaces a file.
+    const int rc =
+        ::linkat(AT_FDCWD, procPath(fd_).c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
+    return rc == 0 ? 0 : errno;
+}
+
 OutputFile::OutputFile(OutputFile&& other) noexcept
     : target_(std::move(other.target_)),
       temp_(std::exchange(other.temp_, {})),
       fd_(std::exchange(other.fd_, -1)),
       size_(other.size_),
-      committed_(std::exchange(other.committed_, true)) {}
+      committed_(std::exchange(other.committed_, true)),
+      unnamed_(std::exchange(other.unnamed_, false)) {}
 
 OutputFile::~OutputFile() {
     if (fd_ >= 0) {
@@ -154,7 +206,31 @@ void OutputFile::closeFd() {
     }
 }
 
+void OutputFile::finish() {
+    if (unnamed_) {
+        // Closed without a name the file would be gone: it waits for commit under a hidden one.
+        const std::string stem = (target_.parent_path() / tempStem()).string();
+        int e = EEXIST;
+        for (int attempt = 0; attempt < kNameAttempts && e == EEXIST; ++attempt) {
+            const std::filesystem::path name = stem + randomSuffix();
+            e = linkUnnamed(name);
+            if (e == 0) {
+                temp_ = name;
+                unnamed_ = false;
+            }
+        }
+        if (e != 0) {
+            throwIoError("write", target_, e);
+        }
+    }
+    closeFd();
+}
+
 void OutputFile::commit() {
+    if (unnamed_) {
+        commitUnnamed();
+        return;
+    }
     closeFd();
     const int e = moveNoReplace(temp_, target_);
     if (e == EEXIST) {
@@ -162,6 +238,23 @@ void OutputFile::commit() {
     }
     if (e != 0) {
         throwIoError("write", target_, e);
+    }
+    committed_ = true;
+}
+
+void OutputFile::commitUnnamed() {
+    const int e = linkUnnamed(target_);
+    if (e == EEXIST) {
+        throw OutputExists(target_);
+    }
+    if (e != 0) {
+        throwIoError("write", target_, e);
+    }
+    try {
+        closeFd();
+    } catch (...) {
+        ::unlink(target_.c_str());  // a file whose last writes may be lost is not kept
+        throw;
     }
     committed_ = true;
 }

@@ -10,7 +10,8 @@
 #include "core/open_file.h"
 
 // The engine's own file handles. Inputs are only ever opened for reading; outputs are written
-// to a temporary file beside their name and appear under it only when whole.
+// to a file without a name beside their target (a hidden temporary one where the file system
+// cannot do that) and appear under their name only when whole.
 namespace tarvolin::edit {
 
 // Whether anything (a file, a directory, even a dangling link) holds the name.
@@ -40,7 +41,9 @@ private:
 
 class OutputFile {
 public:
-    // Creates ".<name>.tarvolin-XXXXXX" in target's directory. Throws IoError.
+    // Creates the file in target's directory without a name, so that not even SIGKILL can leave
+    // it behind while it is written; where the file system (or a missing /proc) does not allow
+    // that, as ".<name>.tarvolin-XXXXXX". Throws IoError.
     explicit OutputFile(std::filesystem::path target);
     // Removes the temporary file unless committed.
     ~OutputFile();
@@ -49,6 +52,7 @@ public:
     OutputFile(const OutputFile&) = delete;
 
     const std::filesystem::path& target() const { return target_; }
+    // The hidden temporary name; empty while the file has none (written unnamed, not finished).
     const std::filesystem::path& tempPath() const { return temp_; }
     int fd() const { return fd_; }
     // Bytes written so far; the next byte goes to position size() + 1.
@@ -59,12 +63,18 @@ public:
     void wrote(std::int64_t n) { size_ += n; }
     // Cuts the file back to its first n bytes; the next byte goes to position n + 1.
     void truncate(std::int64_t n);
-    // Closes the file once it is whole, keeping it for commit; nothing more may be written.
-    void finish() { closeFd(); }
+    // Closes the file once it is whole, keeping it for commit under its hidden temporary name
+    // (an unnamed file needs one to outlive its descriptor); nothing more may be written.
+    void finish();
     // Closes the file and gives it its name; never replaces a file (OutputExists then).
     void commit();
 
 private:
+    bool openUnnamed(const std::filesystem::path& dir);
+    void openNamed(const std::filesystem::path& dir);
+    std::string tempStem() const;
+    int linkUnnamed(const std::filesystem::path& name) const;
+    void commitUnnamed();
     void closeFd();
 
     std::filesystem::path target_;
@@ -72,6 +82,7 @@ private:
     int fd_ = -1;
     std::int64_t size_ = 0;
     bool committed_ = false;
+    bool unnamed_ = false;
 };
 
 using core::OutputExists;  // thrown by OutputFile::commit

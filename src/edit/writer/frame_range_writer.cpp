@@ -226,7 +226,8 @@ void fillXing(const OutputFile& file, const Output& out, core::Progress& progres
             [](std::int64_t before, const Placed& p) { return before < p.framesBefore; }));
         return (*it->frames)[it->first + (k - 1 - it->framesBefore)] + it->shift;
     };
-    core::completeXingFrame(file.tempPath(), out.frameCountPosition, out.frames, frameAt, progress);
+    core::completeXingFrame(file.fd(), file.target(), out.frameCountPosition, out.frames, frameAt,
+                            progress);
 }
 
 OutputFile* Writer::begin(Output& out) {
