@@ -1,6 +1,7 @@
 #include "cli/edit_support.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
@@ -149,35 +150,44 @@ bool ArgsPrompter::confirm(std::string_view text, std::string_view title) {
 
 namespace {
 
-std::atomic<bool> interrupted{false};
+// Ctrl-C, the closed terminal, Ctrl-\ and a shutdown: each asks the command to stop, and none
+// should leave half a file behind.
+constexpr std::array<int, 4> kStopSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
-extern "C" void onInterrupt(int) {
-    interrupted = true;
+// The first of them to arrive; 0 while none has.
+std::atomic<int> stopSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free, "set from a signal handler");
+
+extern "C" void onStopSignal(int signal) {
+    int none = 0;
+    stopSignal.compare_exchange_strong(none, signal);
 }
 
-// The progress bar, with Ctrl-C as the Cancel button: the run then removes what it started.
+// The progress bar, with the stop signals as the Cancel button: the run then removes what it
+// started.
 class InterruptibleProgress final : public core::Progress {
 public:
     InterruptibleProgress(Io& io, bool quiet) : bar_(io, quiet) {
-        interrupted = false;
+        stopSignal = 0;
         struct sigaction action {};
-        action.sa_handler = onInterrupt;
+        action.sa_handler = onStopSignal;
         sigemptyset(&action.sa_mask);
-        sigaction(SIGINT, &action, &previousInt_);
-        sigaction(SIGTERM, &action, &previousTerm_);
+        for (std::size_t i = 0; i < kStopSignals.size(); ++i) {
+            sigaction(kStopSignals[i], &action, &previous_[i]);
+        }
     }
     ~InterruptibleProgress() override {
-        sigaction(SIGINT, &previousInt_, nullptr);
-        sigaction(SIGTERM, &previousTerm_, nullptr);
+        for (std::size_t i = 0; i < kStopSignals.size(); ++i) {
+            sigaction(kStopSignals[i], &previous_[i], nullptr);
+        }
     }
     void status(const std::string& text) override { bar_.status(text); }
     void fraction(std::int64_t done, std::int64_t total) override { bar_.fraction(done, total); }
-    bool cancelled() override { return interrupted; }
+    bool cancelled() override { return stopSignal != 0; }
 
 private:
     StderrProgress bar_;
-    struct sigaction previousInt_ {};
-    struct sigaction previousTerm_ {};
+    std::array<struct sigaction, kStopSignals.size()> previous_{};
 };
 
 // A header that promises far more frames than the file holds leaves hundreds of sections with
@@ -217,11 +227,12 @@ bool runCancellable(Io& io, bool quiet, const std::function<void(core::Progress&
 }
 
 int reportInterrupted(Io& io, std::string_view command) {
-    // What a shell reports for a command ended by SIGINT.
-    constexpr int kExitInterrupted = 130;
     io.err << kProgramName << ' ' << command
            << ": interrupted; nothing of the unfinished output was kept\n";
-    return kExitInterrupted;
+    // What a shell reports for a command ended by the signal.
+    constexpr int kExitBySignal = 128;
+    const int signal = stopSignal.load();
+    return kExitBySignal + (signal != 0 ? signal : SIGINT);
 }
 
 int runAndReport(const edit::Job& job, Io& io, std::string_view command, bool quiet) {

@@ -113,16 +113,17 @@ private:
     int asked_ = 0;
 };
 
-// Runs work with a progress bar on stderr (unless quiet or not a terminal) and Ctrl-C or a
-// termination signal as its Cancel button; false when work stopped for it (by throwing
+// Runs work with a progress bar on stderr (unless quiet or not a terminal) and SIGINT, SIGTERM,
+// SIGHUP or SIGQUIT as its Cancel button; false when work stopped for it (by throwing
 // core::Cancelled), having removed what it started.
 bool runCancellable(Io& io, bool quiet, const std::function<void(core::Progress&)>& work);
 
-// Says on stderr that the command was interrupted; returns the exit status for it.
+// Says on stderr that the command was interrupted; returns the exit status for it: 128 + the
+// signal that stopped it, as a shell reports it.
 int reportInterrupted(Io& io, std::string_view command);
 
-// Runs the job with a progress bar on stderr (unless quiet or not a terminal); Ctrl-C or a
-// termination signal cancels it cleanly. Prints the written files on stdout and what was
+// Runs the job with a progress bar on stderr (unless quiet or not a terminal); SIGINT, SIGTERM,
+// SIGHUP or SIGQUIT cancels it cleanly. Prints the written files on stdout and what was
 // skipped on stderr: sections that would hold no frames in one line (none when quiet), every
 // other skip in a line of its own. Returns the exit status.
 int runAndReport(const edit::Job& job, Io& io, std::string_view command, bool quiet);

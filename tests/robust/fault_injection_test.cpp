@@ -348,24 +348,37 @@ std::filesystem::path longMp3(const std::filesystem::path& dir, std::size_t byte
     return path;
 }
 
-// Ctrl-C, or the SIGTERM of a shutdown, while dump-data copies a long stretch after the audio:
-// it stops with 130 as the other commands do and leaves no temporary file.
-TEST_F(CliFault, DumpDataInterruptedWhileCopying) {
-    // The frames and then 256 MiB of a hole: long enough to copy that the signal finds it at it.
-    const std::filesystem::path in = work_.path() / "long-tail.mp3";
-    std::filesystem::copy_file(inputs_.cbr().path, in);
+// The frames of a fixture and then 256 MiB of a hole, for dump-data to copy.
+std::filesystem::path longTail(const std::filesystem::path& dir, const std::filesystem::path& mp3) {
+    const std::filesystem::path in = dir / "long-tail.mp3";
+    std::filesystem::copy_file(mp3, in);
     std::filesystem::resize_file(in, std::filesystem::file_size(in) + (std::uintmax_t{256} << 20));
-    const auto copying = [&](pid_t pid) { return writesInto(pid, outDir_); };
-    for (const int signal : {SIGINT, SIGTERM}) {
-        SCOPED_TRACE(strsignal(signal));
-        const ChildResult r =
-            runProgram({cliPath().string(), "dump-data", "-q", in.string(), "-o", output_.string()},
-                       {.interruptWhen = copying, .interruptSignal = signal});
-        ASSERT_FALSE(r.timedOut);
-        EXPECT_EQ(r.exitCode, 130) << r.err << " signal " << r.signal;
-        EXPECT_NE(r.err.find("interrupted"), std::string::npos) << r.err;
-        EXPECT_EQ(r.out, "");
-        EXPECT_EQ(listTree(outDir_), std::vector<std::string>{});
+    return in;
+}
+
+// Ctrl-C, a closed terminal, Ctrl-\ or the SIGTERM of a shutdown while a command copies: each
+// stops it with 128 + the signal and the "interrupted" line, and nothing of the output is left.
+TEST_F(CliFault, StopSignalsLeaveNothing) {
+    const auto trimIn = longMp3(work_.path(), std::size_t{128} << 20);
+    const auto dumpIn = longTail(work_.path(), inputs_.cbr().path);
+    const std::vector<std::vector<std::string>> commands = {
+        {"trim", "-q", trimIn.string(), "--start", "1000", "-o", output_.string()},
+        {"dump-data", "-q", dumpIn.string(), "-o", output_.string()},
+    };
+    const auto writing = [&](pid_t pid) { return writesInto(pid, outDir_); };
+    for (const auto& command : commands) {
+        std::vector<std::string> argv = {cliPath().string()};
+        argv.insert(argv.end(), command.begin(), command.end());
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+            SCOPED_TRACE(command.front() + " " + strsignal(signal));
+            const ChildResult r =
+                runProgram(argv, {.interruptWhen = writing, .interruptSignal = signal});
+            ASSERT_FALSE(r.timedOut);
+            EXPECT_EQ(r.exitCode, 128 + signal) << r.err << " signal " << r.signal;
+            EXPECT_NE(r.err.find("interrupted"), std::string::npos) << r.err;
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(listTree(outDir_), std::vector<std::string>{});
+        }
     }
 }
 
