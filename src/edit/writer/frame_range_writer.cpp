@@ -9,212 +9,12 @@
 #include "core/frame_analysis.h"
 #include "core/xing.h"
 #include "edit/writer/copy_range.h"
+#include "edit/writer/range_sink.h"
+#include "edit/writer/writer_parts.h"
 
 namespace tarvolin::edit {
 
-namespace {
-
-// Where a range's frames landed in its output, for the Xing fields.
-struct Placed {
-    const FramePositions* frames = nullptr;  // of its input
-    std::int64_t first = 0;                  // its first frame in the input
-    std::int64_t framesBefore = 0;           // frames of the output in front of it
-    std::int64_t shift = 0;                  // output position minus input position
-};
-
-struct Output {
-    const OutputLayout* layout = nullptr;
-    std::size_t rangesLeft = 0;
-    std::optional<OutputFile> file{};
-    bool skipped = false;  // its name was taken
-    std::int64_t frameCountPosition = 0;
-    std::vector<Placed> placed{};
-    std::int64_t frames = 0;
-};
-
-// A range of the input being written, as the walk comes to know it.
-struct Slot {
-    const FrameRange* range = nullptr;
-    Output* out = nullptr;
-    std::int64_t start = 0;      // input position of its first byte; 0 while unknown
-    std::int64_t end = 0;        // one past its last byte; 0 while unknown
-    std::int64_t lastFrame = 0;  // once end is known
-    std::int64_t shift = 0;      // once begun
-    bool begun = false;
-    bool none = false;  // holds no frame
-};
-
-class Writer {
-public:
-    Writer(std::vector<RunInput>& inputs, const std::vector<OutputLayout>& layouts,
-           const WriteOptions& options, core::Progress& progress, RunResult& result)
-        : inputs_(inputs), options_(options), progress_(progress), result_(result) {
-        outputs_.reserve(layouts.size());
-        for (const OutputLayout& layout : layouts) {
-            outputs_.push_back({.layout = &layout, .rangesLeft = layout.ranges.size()});
-        }
-    }
-
-    std::vector<OutputFile> run();
-
-    // The output's file, begun at its first byte; none when its name was taken.
-    OutputFile* begin(Output& out);
-    // "Saving..." as a range begins to be written.
-    void saySaving() {
-        if (options_.saySaving) {
-            progress_.status(std::string(kSavingStatus));
-        }
-    }
-    void rangeDone(Slot& slot);
-    core::Progress& progress() { return progress_; }
-
-private:
-    std::vector<Slot> slotsOf(std::size_t input);
-    void copyKnown(std::size_t input, std::vector<Slot>& slots);
-    void copyWhole(std::size_t input, std::vector<Slot>& slots);
-    void walk(std::size_t input, std::vector<Slot>& slots);
-    void finish(Output& out);
-
-    std::vector<RunInput>& inputs_;
-    const WriteOptions& options_;
-    core::Progress& progress_;
-    RunResult& result_;
-    std::vector<Output> outputs_;
-};
-
-// Writes the ranges of one input from the windows its walk reads. A byte belongs to the range
-// of the last frame that starts at or before it, so bytes are written once the walk has found
-// the frame after them; what the walk jumped over comes from the file.
-class RangeSink final : public core::FrameSink {
-public:
-    RangeSink(Writer& writer, const FramePositions& frames, std::vector<Slot>& slots)
-        : writer_(writer),
-          frames_(frames),
-          record_(frames.record),
-          file_(record_),
-          slots_(slots),
-          next_(record_.audioStart) {
-        for (Slot& s : slots_) {
-            if (s.range->first == 1) {
-                s.start = record_.audioStart;
-            }
-        }
-    }
-
-    void take(std::int64_t pos, const std::uint8_t* bytes, std::size_t n) override {
-        if (writer_.progress().cancelled()) {
-            throw core::Cancelled();
-        }
-        const std::int64_t decided =
-            frames_.count() > 0 ? frames_.index.last() + 1 : record_.audioStart;
-        advance(std::min({pos + static_cast<std::int64_t>(n), record_.audioEnd + 1, decided}), pos,
-                bytes);
-    }
-
-    void frame(std::int64_t k, std::int64_t pos) override {
-        for (std::size_t i = cur_; i < slots_.size() && slots_[i].range->first <= k; ++i) {
-            Slot& s = slots_[i];
-            if (s.start == 0 && s.range->first == k) {
-                s.start = pos;
-            }
-            const FrameRange& r = *s.range;
-            if (s.end == 0 && r.dropAtEnd == 0 && r.last != kLastFrame && r.last + 1 == k) {
-                s.end = pos;
-                s.lastFrame = r.last;
-            }
-        }
-    }
-
-    // The walk has found every frame: the ranges still open end now.
-    void finish() {
-        const std::int64_t n = frames_.count();
-        for (std::size_t i = cur_; i < slots_.size(); ++i) {
-            Slot& s = slots_[i];
-            if (s.end != 0) {
-                continue;
-            }
-            s.lastFrame = s.range->lastOf(n);
-            s.none = s.start == 0 || s.lastFrame < s.range->first;
-            s.end = s.none ? s.start : frames_.rangeEnd(s.lastFrame);
-        }
-        if (cur_ < slots_.size() && slots_[cur_].begun && next_ > slots_[cur_].end) {
-            // A range that ends some frames before the last was written on to the end.
-            Slot& s = slots_[cur_];
-            if (OutputFile* out = writer_.begin(*s.out)) {
-                out->truncate(out->size() - (next_ - s.end));
-            }
-            next_ = s.end;
-        }
-        advance(record_.audioEnd + 1, record_.audioEnd + 1, nullptr);
-        for (; cur_ < slots_.size(); ++cur_) {
-            writer_.rangeDone(slots_[cur_]);
-        }
-    }
-
-private:
-    void advance(std::int64_t upTo, std::int64_t pos, const std::uint8_t* bytes) {
-        while (next_ < upTo && cur_ < slots_.size()) {
-            Slot& s = slots_[cur_];
-            if (s.none) {
-                writer_.rangeDone(s);
-                ++cur_;
-                continue;
-            }
-            if (s.start == 0) {
-                next_ = upTo;  // its first frame lies further on: nothing before it is kept
-                return;
-            }
-            if (next_ < s.start) {
-                next_ = std::min(upTo, s.start);
-                continue;
-            }
-            const std::int64_t stop = s.end != 0 ? std::min(upTo, s.end) : upTo;
-            write(s, stop, pos, bytes);
-            if (s.end != 0 && next_ == s.end) {
-                writer_.rangeDone(s);
-                ++cur_;
-                if (writer_.progress().cancelled()) {
-                    throw core::Cancelled();  // between two sections
-                }
-            }
-        }
-        next_ = std::max(next_, upTo);
-    }
-
-    // Bytes [next_, stop) to the slot's output: those from pos on are at bytes, those before
-    // come from the file.
-    void write(Slot& s, std::int64_t stop, std::int64_t pos, const std::uint8_t* bytes) {
-        if (!s.begun) {
-            writer_.saySaving();
-        }
-        OutputFile* out = writer_.begin(*s.out);
-        if (!s.begun) {
-            s.begun = true;
-            s.shift = (out != nullptr ? out->size() + 1 : 0) - s.start;
-        }
-        if (out != nullptr) {
-            const std::int64_t fromFile = std::min(stop, pos);
-            if (fromFile > next_) {
-                core::NoProgress quiet;
-                CopyMeter meter;
-                CopyRange(file_, next_, fromFile - next_, *out, quiet, meter);
-            }
-            const std::int64_t from = std::max(next_, pos);
-            if (stop > from) {
-                out->write(bytes + (from - pos), static_cast<std::size_t>(stop - from));
-            }
-        }
-        next_ = stop;
-    }
-
-    Writer& writer_;
-    const FramePositions& frames_;
-    const core::Mp3FileRecord& record_;
-    const InputFile file_;  // opening it checks that the file is the one of the record
-    std::vector<Slot>& slots_;
-    std::size_t cur_ = 0;
-    std::int64_t next_;
-};
+namespace detail {
 
 // Frame count, byte count and table of the Xing frame, from the positions of the frames the
 // output holds.
@@ -398,13 +198,13 @@ std::vector<OutputFile> Writer::run() {
     return written;
 }
 
-}  // namespace
+}  // namespace detail
 
 std::vector<OutputFile> writeOutputs(std::vector<RunInput>& inputs,
                                      const std::vector<OutputLayout>& layouts,
                                      const WriteOptions& options, core::Progress& progress,
                                      RunResult& result) {
-    return Writer(inputs, layouts, options, progress, result).run();
+    return detail::Writer(inputs, layouts, options, progress, result).run();
 }
 
 }  // namespace tarvolin::edit
