@@ -1,7 +1,11 @@
 #include <array>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "cli/edit_support.h"
+#include "cli/text.h"
+#include "core/errors.h"
 #include "edit/tools/batch.h"
 
 namespace tarvolin::cli {
@@ -56,6 +60,16 @@ edit::BatchSettings settingsFrom(const ParsedArgs& parsed, edit::BatchTool tool)
     return s;
 }
 
+// A source that cannot be listed is refused with the system's reason: "No MP3's Found" would
+// send the user looking for files in a directory that is not there.
+void requireReadableDirectory(const std::string& dir) {
+    std::error_code error;
+    std::filesystem::directory_iterator listing(dir, error);
+    if (error) {
+        throw Refused(core::ioErrorText("open", printable(dir), error.message()));
+    }
+}
+
 int runBatch(const Args& args, Io& io) {
     const ParsedArgs parsed = parseArgs(args, withTagOptions(kOwnOptions));
     if (parsed.positionals().size() != 1) {
@@ -63,6 +77,7 @@ int runBatch(const Args& args, Io& io) {
     }
     const edit::BatchTool tool = toolNamed(parsed.positionals().front());
     const edit::BatchSettings settings = settingsFrom(parsed, tool);
+    requireReadableDirectory(settings.sourceDirText);
     // Batch join writes the tag panel's tag, which starts out empty.
     const edit::TagChoice tag = tagChoice(parsed, nullptr);
 

@@ -131,7 +131,7 @@ TEST(TrimCommand, DefaultTagIsTheOneTheWindowShows) {
 struct RefusalCase {
     std::vector<std::string> args;  // {in} and {out} are replaced
     int exitCode;
-    const char* err;
+    std::string err;
 };
 
 TEST(EditCommands, RefusalsAndUsageErrors) {
@@ -139,6 +139,7 @@ TEST(EditCommands, RefusalsAndUsageErrors) {
     const Song song(dir);
     const std::string taken = dir.write("taken.mp3", {1, 2, 3}).string();
     const std::string notMpeg = dir.write("junk.mp3", junk(3000)).string();
+    std::filesystem::create_directory(dir.file("empty"));
     const RefusalCase cases[] = {
         {{"trim", "{in}", "--start", "2000", "--end", "598", "-o", "{out}"}, 1, "Trim Is Too Big"},
         {{"trim", "{in}", "--start", "25", "-o", "{out}"}, 1, "No Valid Trim Set"},
@@ -170,6 +171,13 @@ TEST(EditCommands, RefusalsAndUsageErrors) {
          1,
          "Output/Source Directory's Must Be Different"},
         {{"batch", "split", "--source", dir.file("none").string(), "--output", "{out}", "--length",
+          "1000"},
+         1,
+         "Cannot open " + dir.file("none").string() + ": No such file or directory"},
+        {{"batch", "split", "--source", taken, "--output", "{out}", "--length", "1000"},
+         1,
+         "Cannot open " + taken + ": Not a directory"},
+        {{"batch", "split", "--source", dir.file("empty").string(), "--output", "{out}", "--length",
           "1000"},
          1,
          "No MP3's Found"},
@@ -225,7 +233,8 @@ TEST(EditCommands, RefusalsAndUsageErrors) {
         EXPECT_TRUE(contains(r.err, c.err)) << shown << "\n" << r.err;
         EXPECT_EQ(r.out, "") << shown;
     }
-    EXPECT_EQ(listing(dir.path()), (std::vector<std::string>{"junk.mp3", "song.mp3", "taken.mp3"}));
+    EXPECT_EQ(listing(dir.path()),
+              (std::vector<std::string>{"empty", "junk.mp3", "song.mp3", "taken.mp3"}));
     EXPECT_EQ(readFile(song.path), song.bytes);
     EXPECT_EQ(readFile(taken), (Bytes{1, 2, 3}));
 }
