@@ -1,5 +1,6 @@
 #include "core/xing.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -8,7 +9,6 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <system_error>
 
 #include "core/byte_reader.h"
 #include "core/file_io.h"
@@ -16,6 +16,7 @@
 #include "core/frame_analysis.h"
 #include "core/frame_header.h"
 #include "core/frame_index.h"
+#include "core/open_file.h"
 
 namespace tarvolin::core {
 
@@ -213,16 +214,11 @@ void completeXingFrame(const std::filesystem::path& path, std::int64_t frameCoun
     if (frameCountPosition <= 0) {
         return;
     }
-    progress.status("VBR Header Creation - May take some time...");
-    std::error_code error;
-    const auto size = std::filesystem::file_size(path, error);
-    if (error) {
-        throwIoError("read", path, error.message());
+    const UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC));
+    if (fd.get() < 0) {
+        throwIoError("open", path, errno);
     }
-    const auto fileLength = static_cast<std::int64_t>(size);
-    writeFields(path, frameCountPosition, knownFields(frames, frameAt, fileLength));
-    progress.fraction(fileLength, fileLength);
-    progress.status("Complete");
+    completeXingFrame(fd.get(), path, frameCountPosition, frames, frameAt, progress);
 }
 
 void completeXingFrame(int fd, const std::filesystem::path& shownAs,

@@ -54,9 +54,9 @@ TEST(JoinCheck, NamesEveryPropertyThatDiffersWithItsValuesInOrder) {
     int made = 0;
     for (const MismatchCase& c : cases) {
         std::vector<core::Mp3FileRecord> records;
-        for (const FrameSpec& spec : c.files) {
+        for (const FrameSpec& shape : c.files) {
             const std::string name = std::to_string(++made) + ".mp3";
-            records.push_back(test::scanned(dir.write(name, cbrStream(4, spec).bytes)));
+            records.push_back(test::scanned(dir.write(name, cbrStream(4, shape).bytes)));
         }
         EXPECT_EQ(joinQuestion(records), c.question) << c.name;
     }

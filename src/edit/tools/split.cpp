@@ -49,6 +49,8 @@ SplitPlan planSplit(core::Mp3FileRecord open, const SplitSettings& settings, con
     return plan;
 }
 
+namespace {
+
 std::vector<OutputLayout> sectionLayouts(const core::Mp3FileRecord& input, std::int64_t perSection,
                                          const std::vector<std::filesystem::path>& outputs,
                                          const std::optional<TagBytes>& tag) {
@@ -80,6 +82,8 @@ std::vector<std::filesystem::path> sectionNames(const SplitJob& job,
     }
     return names;
 }
+
+}  // namespace
 
 std::vector<OutputFile> writeSections(const SplitJob& job, const std::optional<TagBytes>& tag,
                                       const WriteOptions& options, std::vector<RunInput>& inputs,

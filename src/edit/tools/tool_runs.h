@@ -23,15 +23,11 @@ inline constexpr std::string_view kNotMpeg = "not an MPEG file";
 inline constexpr std::string_view kTooShortToSplit = "too short for more than one section";
 inline constexpr std::string_view kTooShortToPreview = "not longer than the preview";
 
-// Section k (1-based) of input 0 holds frames (k - 1) * perSection + 1 to k * perSection, the
-// last one up to the end of the audio; one output path per section.
-// Writes the sections of a split job (of inputs[0]) with tag on each; not yet named.
+// Writes the sections of a split job (of inputs[0]) with tag on each; not yet named. Section k
+// (1-based) holds frames (k - 1) * perSection + 1 to k * perSection, the last one up to the end
+// of the audio.
 std::vector<OutputFile> writeSections(const SplitJob& job, const std::optional<TagBytes>& tag,
                                       const WriteOptions& options, std::vector<RunInput>& inputs,
                                       core::Progress& progress, RunResult& result);
-
-std::vector<OutputLayout> sectionLayouts(const core::Mp3FileRecord& input, std::int64_t perSection,
-                                         const std::vector<std::filesystem::path>& outputs,
-                                         const std::optional<TagBytes>& tag);
 
 }  // namespace tarvolin::edit

@@ -37,16 +37,22 @@ FramePositions walk(const core::Mp3FileRecord& record, std::int64_t maxFrames, s
     // of some other file, and a refusal ("Trim Is Too Big") instead of the real reason.
     { const InputFile unchanged(record); }
     FramePositions positions{.record = record, .index = core::FrameIndex(maxKept)};
-    const core::FrameWalk found = core::walkFrames(record, positions.index, progress, maxFrames);
-    positions.walkedWhole = found.frames < maxFrames;
-    positions.mixedBitRates = found.mixedBitRates;
-    if (positions.walkedWhole) {
-        positions.record = analysedRecord(record, found.frames, found.mixedBitRates);
-    }
+    walkInto(positions, maxFrames, progress);
     return positions;
 }
 
 }  // namespace
+
+void walkInto(FramePositions& positions, std::int64_t maxFrames, core::Progress& progress,
+              core::FrameSink* sink) {
+    const core::FrameWalk found =
+        core::walkFrames(positions.record, positions.index, progress, maxFrames, sink);
+    positions.walkedWhole = found.frames < maxFrames;
+    positions.mixedBitRates = found.mixedBitRates;
+    if (positions.walkedWhole) {
+        positions.record = analysedRecord(positions.record, found.frames, found.mixedBitRates);
+    }
+}
 
 FramePositions analyse(const core::Mp3FileRecord& record, core::Progress& progress,
                        std::size_t maxKept) {

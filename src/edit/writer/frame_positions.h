@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/byte_reader.h"
+#include "core/frame_analysis.h"
 #include "core/frame_index.h"
 #include "core/mp3_file.h"
 #include "core/progress.h"
@@ -40,6 +41,12 @@ using Analysis = std::shared_ptr<const FramePositions>;
 // kept in memory (see FrameIndex).
 FramePositions analyse(const core::Mp3FileRecord& record, core::Progress& progress,
                        std::size_t maxKept = core::kMaxKeptFramePositions);
+
+// Walks the audio of positions.record into positions (its index emptied first), ending once
+// maxFrames frames are found, and hands every window and frame to sink when there is one. A
+// whole walk also gives the record what only it can know (see analysedRecord).
+void walkInto(FramePositions& positions, std::int64_t maxFrames, core::Progress& progress,
+              core::FrameSink* sink = nullptr);
 
 // The first `count` frames of record, the walk ending there: a cut that needs only the start of
 // a long file. When the audio holds fewer, it is analysed whole, as analyse does.

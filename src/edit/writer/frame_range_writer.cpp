@@ -165,11 +165,7 @@ void Writer::walk(std::size_t input, std::vector<Slot>& slots) {
         FramePositions{.record = inputs_[input].record, .index = core::FrameIndex(kept)});
     inputs_[input].frames = frames;
     RangeSink sink(*this, *frames, slots);
-    const core::FrameWalk found =
-        core::walkFrames(frames->record, frames->index, progress_, kLastFrame, &sink);
-    frames->walkedWhole = true;
-    frames->mixedBitRates = found.mixedBitRates;
-    frames->record = analysedRecord(frames->record, found.frames, found.mixedBitRates);
+    walkInto(*frames, kLastFrame, progress_, &sink);
     sink.finish();
 }
 
