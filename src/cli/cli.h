@@ -6,6 +6,8 @@
 // Adding a command: write src/cli/NAME_command.cpp defining `const Command nameCommand`, declare
 // it below, list it in commands.cpp and add the file to src/cli/CMakeLists.txt.
 
+#include <array>
+#include <csignal>
 #include <cstdint>
 #include <iosfwd>
 #include <map>
@@ -127,6 +129,29 @@ private:
     std::string text_;
     int percent_ = -1;
     bool drawn_ = false;
+};
+
+// StderrProgress with the stop signals (INT, TERM, HUP, QUIT, USR1, ALRM) as its Cancel button,
+// caught while it lives: the work removes what it started and throws core::Cancelled at its
+// next poll. Ctrl-C before it exists or after it is gone ends the process as usual, which is
+// harmless there since no output is open.
+class InterruptibleProgress final : public core::Progress {
+public:
+    InterruptibleProgress(Io& io, bool quiet);
+    ~InterruptibleProgress() override;
+    InterruptibleProgress(const InterruptibleProgress&) = delete;
+    InterruptibleProgress& operator=(const InterruptibleProgress&) = delete;
+    void status(const std::string& text) override { bar_.status(text); }
+    void fraction(std::int64_t done, std::int64_t total) override { bar_.fraction(done, total); }
+    bool cancelled() override;
+
+    // The signal that stopped the last interrupted work; 0 when none did.
+    static int stopSignal();
+
+private:
+    static constexpr std::size_t kSignals = 6;
+    StderrProgress bar_;
+    std::array<struct sigaction, kSignals> previous_{};
 };
 
 }  // namespace tarvolin::cli

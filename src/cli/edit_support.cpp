@@ -107,7 +107,7 @@ core::Mp3FileRecord scanInput(const std::string& path) {
 }
 
 edit::Analysis analyseInput(const core::Mp3FileRecord& input, Io& io, bool quiet) {
-    StderrProgress progress(io, quiet);
+    InterruptibleProgress progress(io, quiet);
     return std::make_shared<const edit::FramePositions>(edit::analyse(input, progress));
 }
 
@@ -150,46 +150,6 @@ bool ArgsPrompter::confirm(std::string_view text, std::string_view title) {
 
 namespace {
 
-// Ctrl-C, the closed terminal, Ctrl-\ and a shutdown: each asks the command to stop, and none
-// should leave half a file behind.
-constexpr std::array<int, 4> kStopSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-
-// The first of them to arrive; 0 while none has.
-std::atomic<int> stopSignal{0};
-static_assert(std::atomic<int>::is_always_lock_free, "set from a signal handler");
-
-extern "C" void onStopSignal(int signal) {
-    int none = 0;
-    stopSignal.compare_exchange_strong(none, signal);
-}
-
-// The progress bar, with the stop signals as the Cancel button: the run then removes what it
-// started.
-class InterruptibleProgress final : public core::Progress {
-public:
-    InterruptibleProgress(Io& io, bool quiet) : bar_(io, quiet) {
-        stopSignal = 0;
-        struct sigaction action {};
-        action.sa_handler = onStopSignal;
-        sigemptyset(&action.sa_mask);
-        for (std::size_t i = 0; i < kStopSignals.size(); ++i) {
-            sigaction(kStopSignals[i], &action, &previous_[i]);
-        }
-    }
-    ~InterruptibleProgress() override {
-        for (std::size_t i = 0; i < kStopSignals.size(); ++i) {
-            sigaction(kStopSignals[i], &previous_[i], nullptr);
-        }
-    }
-    void status(const std::string& text) override { bar_.status(text); }
-    void fraction(std::int64_t done, std::int64_t total) override { bar_.fraction(done, total); }
-    bool cancelled() override { return stopSignal != 0; }
-
-private:
-    StderrProgress bar_;
-    std::array<struct sigaction, kStopSignals.size()> previous_{};
-};
-
 // A header that promises far more frames than the file holds leaves hundreds of sections with
 // nothing in them: they get one line together, which a script asking for quiet does not need.
 // Any other skip names its file, since it is one the user may want to look at.
@@ -231,7 +191,7 @@ int reportInterrupted(Io& io, std::string_view command) {
            << ": interrupted; nothing of the unfinished output was kept\n";
     // What a shell reports for a command ended by the signal.
     constexpr int kExitBySignal = 128;
-    const int signal = stopSignal.load();
+    const int signal = InterruptibleProgress::stopSignal();
     return kExitBySignal + (signal != 0 ? signal : SIGINT);
 }
 

@@ -64,7 +64,8 @@ std::optional<int> genreItem(std::string_view text);
 // Scans an input; throws Refused ("FILE: Not An MPEG File") when it is not MPEG audio.
 core::Mp3FileRecord scanInput(const std::string& path);
 
-// The whole walk of a scanned input, with a progress bar on stderr unless quiet. A command plans
+// The whole walk of a scanned input, with a progress bar on stderr unless quiet; a stop signal
+// ends it with core::Cancelled, which the command reports as interrupted. A command plans
 // on its record, which knows what the scan could not (see edit::analysedRecord), and hands the
 // walk to the job (edit::attachAnalysis) so that the run does not read the file a second time.
 edit::Analysis analyseInput(const core::Mp3FileRecord& input, Io& io, bool quiet);
@@ -113,8 +114,8 @@ private:
     int asked_ = 0;
 };
 
-// Runs work with a progress bar on stderr (unless quiet or not a terminal) and SIGINT, SIGTERM,
-// SIGHUP or SIGQUIT as its Cancel button; false when work stopped for it (by throwing
+// Runs work with a progress bar on stderr (unless quiet or not a terminal) and the stop signals
+// (see InterruptibleProgress) as its Cancel button; false when work stopped for it (by throwing
 // core::Cancelled), having removed what it started.
 bool runCancellable(Io& io, bool quiet, const std::function<void(core::Progress&)>& work);
 
@@ -122,8 +123,8 @@ bool runCancellable(Io& io, bool quiet, const std::function<void(core::Progress&
 // signal that stopped it, as a shell reports it.
 int reportInterrupted(Io& io, std::string_view command);
 
-// Runs the job with a progress bar on stderr (unless quiet or not a terminal); SIGINT, SIGTERM,
-// SIGHUP or SIGQUIT cancels it cleanly. Prints the written files on stdout and what was
+// Runs the job with a progress bar on stderr (unless quiet or not a terminal); a stop signal
+// cancels it cleanly. Prints the written files on stdout and what was
 // skipped on stderr: sections that would hold no frames in one line (none when quiet), every
 // other skip in a line of its own. Returns the exit status.
 int runAndReport(const edit::Job& job, Io& io, std::string_view command, bool quiet);

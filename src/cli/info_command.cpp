@@ -79,7 +79,7 @@ bool countFromHeader(const core::Mp3FileRecord& scanned) {
 // file of one bit rate keeps the scan's way of counting, but the frames found replace the
 // estimate, which junk between frames or a cut-off stream would throw out.
 core::Mp3FileRecord walked(const core::Mp3FileRecord& scanned, Io& io) {
-    StderrProgress progress(io, false);
+    InterruptibleProgress progress(io, false);
     const edit::FramePositions frames = edit::analyse(scanned, progress);
     core::Mp3FileRecord record = frames.record;
     if (!record.isVbr()) {

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "cli/cli.h"
+#include "cli/edit_support.h"
+#include "core/errors.h"
 
 namespace {
 
@@ -44,6 +46,8 @@ int runCommand(const Command& command, const Args& args, Io& io) {
         return kExitOk;
     } catch (const UsageError& e) {
         return usageError(io, context, e.what());
+    } catch (const tarvolin::core::Cancelled&) {
+        return reportInterrupted(io, command.name);
     } catch (const std::exception& e) {
         io.err << kProgramName << context << ": " << e.what() << '\n';
         return kExitFailure;

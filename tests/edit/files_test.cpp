@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
 #include "edit/writer/copy_range.h"
 #include "edit/writer/files.h"
+#include "edit/writer/temp_names.h"
 #include "fakes.h"
 
 namespace tarvolin::edit {
@@ -233,6 +237,56 @@ TEST(InputFile, SaysWhyItCannotUseAnInput) {
             EXPECT_EQ(std::string(e.what()), message);
         }
     }
+}
+
+}  // namespace
+}  // namespace tarvolin::edit
+
+namespace tarvolin::edit {
+namespace {
+
+// The id of a process that has ended, for names a killed run would have left.
+long deadPid() {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::_exit(0);
+    }
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
+// A run killed outright leaves its finished sections under hidden names; the next run into the
+// directory removes those whose writer is gone, and nothing else.
+TEST(StaleTemporaries, OnlyThoseOfEndedWritersAreRemoved) {
+    TempDir dir;
+    const std::string dead = ".a.mp3.tarvolin-" + std::to_string(deadPid()) + ".123-Ab3dEf";
+    // Our own id with another start time: the id of an ended run, reused since.
+    const std::string reused = ".b.mp3.tarvolin-" + std::to_string(::getpid()) + ".1-xYz123";
+    const std::string ours = temporaryStem(dir.file("c.mp3")) + "q1w2e3";
+    const std::vector<std::string> kept = {
+        ours,
+        ".d.mp3.tarvolin-Qw3rTy",  // no owner in it: not ours to judge
+        ".e.mp3.tarvolin-12x.5-abcdef",
+        "song.mp3",
+        ".hidden",
+    };
+    for (const auto& name : kept) {
+        tarvolin::test::writeFile(dir.file(name), {1});
+    }
+    tarvolin::test::writeFile(dir.file(dead), {1});
+    tarvolin::test::writeFile(dir.file(reused), {1});
+    const std::string deadDir = ".f.mp3.tarvolin-" + std::to_string(deadPid()) + ".9-abcdef";
+    std::filesystem::create_directory(dir.file(deadDir));
+    const std::string deadLink = ".g.mp3.tarvolin-" + std::to_string(deadPid()) + ".9-abcdef";
+    std::filesystem::create_symlink("song.mp3", dir.file(deadLink));
+
+    removeStaleTemporaries(dir.path());
+
+    std::vector<std::string> expected = kept;
+    expected.push_back(deadDir);
+    expected.push_back(deadLink);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(test::listing(dir.path()), expected);
 }
 
 }  // namespace

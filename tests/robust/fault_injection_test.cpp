@@ -356,8 +356,9 @@ std::filesystem::path longTail(const std::filesystem::path& dir, const std::file
     return in;
 }
 
-// Ctrl-C, a closed terminal, Ctrl-\ or the SIGTERM of a shutdown while a command copies: each
-// stops it with 128 + the signal and the "interrupted" line, and nothing of the output is left.
+// Ctrl-C, a closed terminal, Ctrl-\, the SIGTERM of a shutdown, or the SIGUSR1 or SIGALRM a
+// script may send while a command copies: each stops it with 128 + the signal and the
+// "interrupted" line, and nothing of the output is left.
 TEST_F(CliFault, StopSignalsLeaveNothing) {
     const auto trimIn = longMp3(work_.path(), std::size_t{128} << 20);
     const auto dumpIn = longTail(work_.path(), inputs_.cbr().path);
@@ -369,7 +370,7 @@ TEST_F(CliFault, StopSignalsLeaveNothing) {
     for (const auto& command : commands) {
         std::vector<std::string> argv = {cliPath().string()};
         argv.insert(argv.end(), command.begin(), command.end());
-        for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM}) {
             SCOPED_TRACE(command.front() + " " + strsignal(signal));
             const ChildResult r =
                 runProgram(argv, {.interruptWhen = writing, .interruptSignal = signal});
@@ -392,6 +393,31 @@ TEST_F(CliFault, KilledWhileCopyingLeavesNothing) {
     ASSERT_FALSE(r.timedOut);
     EXPECT_EQ(r.signal, SIGKILL) << r.exitCode << r.err;
     EXPECT_EQ(listTree(outDir_), std::vector<std::string>{});
+}
+
+bool holdsHiddenFile(const std::filesystem::path& dir) {
+    const auto names = listTree(dir);
+    return std::any_of(names.begin(), names.end(), [](const auto& n) { return n[0] == '.'; });
+}
+
+// A split killed after some sections were finished leaves them under hidden names, since they
+// wait for the last one; the next run writing into the directory removes them.
+TEST_F(CliFault, SectionsOfAKilledSplitAreRemovedByTheNextRun) {
+    const auto in = longMp3(work_.path(), std::size_t{128} << 20);
+    const ChildResult r =
+        runProgram({cliPath().string(), "split", "-q", in.string(), "--length", "600000",
+                    "--pattern", (outDir_ / "p{n}.mp3").string()},
+                   {.interruptWhen = [&](pid_t) { return holdsHiddenFile(outDir_); },
+                    .interruptSignal = SIGKILL});
+    ASSERT_FALSE(r.timedOut);
+    ASSERT_EQ(r.signal, SIGKILL) << r.exitCode << r.err;
+    ASSERT_TRUE(holdsHiddenFile(outDir_));
+
+    const ChildResult next = runProgram(
+        {cliPath().string(), "trim", "-q", inputs_.cbr().path.string(), "--start", "100", "-o",
+         output_.string()});
+    ASSERT_EQ(next.exitCode, 0) << next.err;
+    EXPECT_EQ(listTree(outDir_), std::vector<std::string>{output_.filename().string()});
 }
 
 // Ctrl-C at many moments of a long join: tarvolin-cli stops with 130 and keeps nothing, or it

@@ -12,6 +12,7 @@
 
 #include "core/file_io.h"
 #include "core/progress.h"
+#include "edit/writer/temp_names.h"
 
 namespace tarvolin::edit {
 
@@ -153,9 +154,7 @@ void OutputFile::openNamed(const std::filesystem::path& dir) {
 }
 
 std::string OutputFile::tempStem() const {
-    // Keep the temporary name within the 255 bytes a name may have wherever the target's fits.
-    constexpr std::size_t kLongestKept = 200;
-    return "." + target_.filename().string().substr(0, kLongestKept) + ".tarvolin-";
+    return temporaryStem(target_);
 }
 
 int OutputFile::linkUnnamed(const std::filesystem::path& name) const {

@@ -43,7 +43,7 @@ class OutputFile {
 public:
     // Creates the file in target's directory without a name, so that not even SIGKILL can leave
     // it behind while it is written; where the file system (or a missing /proc) does not allow
-    // that, as ".<name>.tarvolin-XXXXXX". Throws IoError.
+    // that, under a hidden name (temp_names.h). Throws IoError.
     explicit OutputFile(std::filesystem::path target);
     // Removes the temporary file unless committed.
     ~OutputFile();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -10,6 +11,7 @@
 #include "core/xing.h"
 #include "edit/writer/copy_range.h"
 #include "edit/writer/range_sink.h"
+#include "edit/writer/temp_names.h"
 #include "edit/writer/writer_parts.h"
 
 namespace tarvolin::edit {
@@ -200,6 +202,13 @@ std::vector<OutputFile> writeOutputs(std::vector<RunInput>& inputs,
                                      const std::vector<OutputLayout>& layouts,
                                      const WriteOptions& options, core::Progress& progress,
                                      RunResult& result) {
+    std::set<std::filesystem::path> dirs;
+    for (const OutputLayout& layout : layouts) {
+        dirs.insert(layout.target.parent_path());
+    }
+    for (const auto& dir : dirs) {
+        removeStaleTemporaries(dir);
+    }
     return detail::Writer(inputs, layouts, options, progress, result).run();
 }
 
