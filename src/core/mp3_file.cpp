@@ -1,6 +1,7 @@
 #include "core/mp3_file.h"
 
 #include <algorithm>
+#include <optional>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -158,15 +159,18 @@ bool findFirstFrame(ByteReader& reader, Mp3FileRecord& record, FrameHeader& firs
     return false;
 }
 
-// Searches back from the end for the last whole frame, then lets whole frames that follow it
-// inside the region back in (the backward search stops one frame short when anything but a
-// header follows the last frame).
-void findAudioEnd(ByteReader& reader, Mp3FileRecord& record) {
-    const std::int64_t regionEnd = record.audioEnd;
-    record.trailingDataEnd = regionEnd;
-    for (std::int64_t n = record.audioEnd; n >= record.audioStart; --n) {
-        n = reader.findLast(kSync, n, record.audioStart);
-        if (n < record.audioStart) {
+// How far back the last frame is looked for at one time. The search reads everything it passes,
+// so after audio that is followed by gigabytes of something else (a broken download, a disk
+// image) it first closes in on the end of the frames by halves.
+constexpr std::int64_t kEndSearchBytes = 1 << 20;
+
+// The end of the last frame starting in [floor, from] that a sync byte or the region's end
+// follows: a frame the backward search can vouch for. Nothing when there is none.
+std::optional<std::int64_t> lastVouchedFrameEnd(ByteReader& reader, const Mp3FileRecord& record,
+                                                std::int64_t from, std::int64_t floor) {
+    for (std::int64_t n = from; n >= floor; --n) {
+        n = reader.findLast(kSync, n, floor);
+        if (n < floor) {
             break;
         }
         const std::uint8_t* b = reader.bytesAt(n, 4);
@@ -175,13 +179,57 @@ void findAudioEnd(ByteReader& reader, Mp3FileRecord& record) {
         }
         const std::int64_t next = n + frameLength(decodeHeader(b));
         if (next == record.fileSize - 1 || next == record.audioEnd + 1) {
-            break;
+            return record.audioEnd;  // the region's own end
         }
         // Never forward: a sync byte beyond the region is tag data, not the next frame.
         if (next <= record.audioEnd + 1 && reader.byteAt(next) == kSync) {
-            record.audioEnd = next - 1;
-            break;
+            return next - 1;
         }
+    }
+    return std::nullopt;
+}
+
+// Whether frames run through pos: within the next few kilobytes, a header followed by another
+// where its length says.
+bool framesRunThrough(ByteReader& reader, std::int64_t pos, std::int64_t regionEnd) {
+    constexpr std::int64_t kProbeBytes = 8 << 10;
+    const std::int64_t last = std::min(regionEnd - 3, pos + kProbeBytes);
+    for (std::int64_t n = pos; n <= last; ++n) {
+        n = reader.find(kSync, n, last);
+        if (n > last) {
+            return false;
+        }
+        const std::uint8_t* b = reader.bytesAt(n, 4);
+        if (!isValidHeader(b)) {
+            continue;
+        }
+        const std::int64_t next = n + frameLength(decodeHeader(b));
+        if (next + 3 <= regionEnd && isValidHeader(reader.bytesAt(next, 4))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Searches back from the end for the last whole frame, then lets whole frames that follow it
+// inside the region back in (the backward search stops one frame short when anything but a
+// header follows the last frame).
+void findAudioEnd(ByteReader& reader, Mp3FileRecord& record) {
+    const std::int64_t regionEnd = record.audioEnd;
+    record.trailingDataEnd = regionEnd;
+    std::int64_t low = record.audioStart;
+    std::int64_t high = regionEnd;
+    std::optional<std::int64_t> end =
+        lastVouchedFrameEnd(reader, record, high, std::max(low, high - kEndSearchBytes));
+    if (!end && high - low > kEndSearchBytes) {
+        while (high - low > kEndSearchBytes) {
+            const std::int64_t middle = low + (high - low) / 2;
+            (framesRunThrough(reader, middle, regionEnd) ? low : high) = middle;
+        }
+        end = lastVouchedFrameEnd(reader, record, std::min(high + kEndSearchBytes, regionEnd), low);
+    }
+    if (end) {
+        record.audioEnd = *end;
     }
     for (;;) {
         const std::uint8_t* b = reader.bytesAt(record.audioEnd + 1, 4);

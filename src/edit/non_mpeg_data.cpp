@@ -25,6 +25,9 @@ std::int64_t dumpNonMpegData(const core::Mp3FileRecord& record,
     CopyMeter meter{.total = leading + trailing};
     CopyRange(input, record.leadingDataStart, leading, out, progress, meter);
     CopyRange(input, record.lastAudioByte + 1, trailing, out, progress, meter);
+    if (progress.cancelled()) {
+        throw core::Cancelled();  // asked for during the last chunk
+    }
     out.commit();
     return out.size();
 }

@@ -535,6 +535,39 @@ TEST(Scan, FilesOverFourGibibytes) {
     EXPECT_GT(r.frameCount, std::int64_t{10000000});
 }
 
+// Bytes this process has read through read(2) and pread(2) so far.
+std::int64_t bytesRead() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    std::int64_t value = 0;
+    while (io >> key >> value) {
+        if (key == "rchar:") {
+            return value;
+        }
+    }
+    return -1;
+}
+
+// The end of the audio is found exactly without reading the gigabyte of zeros that follows it.
+TEST(Scan, ReadsLittleOfALongTailWithoutFrames) {
+    TempDir dir;
+    const auto path = dir.file("tail.mp3");
+    const test::Stream head = test::cbrStream(10);
+    test::writeFile(path, head.bytes);
+    const std::int64_t size = (std::int64_t{1} << 30);
+    std::filesystem::resize_file(path, static_cast<std::uintmax_t>(size));  // a hole of zeros
+    if (bytesRead() < 0) {
+        GTEST_SKIP() << "no /proc/self/io here";
+    }
+    const std::int64_t before = bytesRead();
+    Mp3FileRecord r;
+    ASSERT_TRUE(scanMp3File(path, r));
+    EXPECT_LT(bytesRead() - before, std::int64_t{4} << 20);
+    EXPECT_EQ(r.audioStart, 1);
+    EXPECT_EQ(r.audioEnd, static_cast<std::int64_t>(head.bytes.size()));
+    EXPECT_EQ(r.trailingDataEnd, size);
+}
+
 TEST(SongSeconds, Counts38AndAHalfFramesPerSecond) {
     EXPECT_EQ(songSeconds(0), 0);
     EXPECT_EQ(songSeconds(38), 0);

@@ -214,7 +214,7 @@ TEST_F(Batch, JoinWithoutAnyMpegFileIsRefused) {
 }
 
 TEST_F(Batch, CancelKeepsTheFilesAlreadyDoneAndNoPartOfTheRest) {
-    RecordingProgress cancelling(2);  // polls: before file 1, its copy, before file 2
+    RecordingProgress cancelling(3);  // polls: before file 1, its copy, its naming, file 2
     FakePrompter prompter;
     const BatchPlan plan = planBatch(settings(BatchTool::preview), TagChoice{}, prompter);
     ASSERT_TRUE(plan.job);

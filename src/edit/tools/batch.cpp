@@ -179,7 +179,7 @@ void splitOne(const BatchJob& job, const BatchItem& item, const core::Mp3FileRec
     const auto tag = job.copySourceTags ? sourceTag(record) : std::nullopt;
     std::vector<OutputFile> sections =
         writeSections(split, tag, kBatchWrite, inputs, progress, result);
-    commitAll(inputs, sections, kBatchWrite, result);
+    commitAll(inputs, sections, kBatchWrite, progress, result);
 }
 
 // false: the preview gives no frames, which ends the whole run.
@@ -213,7 +213,7 @@ bool previewOne(const BatchJob& job, const BatchItem& item, const core::Mp3FileR
                  .tag = job.copySourceTags ? sourceTag(record) : std::nullopt}};
         },
         kBatchWrite, progress, result);
-    commitAll(inputs, outputs, kBatchWrite, result);
+    commitAll(inputs, outputs, kBatchWrite, progress, result);
     return true;
 }
 

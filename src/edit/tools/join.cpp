@@ -60,7 +60,7 @@ void runJoinJob(const JoinJob& job, core::Progress& progress, RunResult& result)
             return std::vector<OutputLayout>{layout};
         },
         {.walkEveryInput = false}, progress, result);
-    commitAll(inputs, outputs, {}, result);
+    commitAll(inputs, outputs, {}, progress, result);
 }
 
 }  // namespace tarvolin::edit

@@ -62,7 +62,7 @@ void runPreviewJob(const PreviewJob& job, core::Progress& progress, RunResult& r
         result.skipped.clear();
         return;
     }
-    commitAll(inputs, outputs, {}, result);
+    commitAll(inputs, outputs, {}, progress, result);
 }
 
 }  // namespace tarvolin::edit

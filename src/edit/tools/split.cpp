@@ -110,7 +110,7 @@ void runSplitJob(const SplitJob& job, core::Progress& progress, RunResult& resul
         result.skipped.clear();
         return;
     }
-    commitAll(inputs, sections, {}, result);
+    commitAll(inputs, sections, {}, progress, result);
 }
 
 }  // namespace tarvolin::edit

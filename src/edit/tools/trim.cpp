@@ -65,7 +65,7 @@ void runTrimJob(const TrimJob& job, core::Progress& progress, RunResult& result)
         result.skipped.clear();
         return;  // the temporary file goes with outputs
     }
-    commitAll(inputs, outputs, {}, result);
+    commitAll(inputs, outputs, {}, progress, result);
 }
 
 }  // namespace tarvolin::edit

@@ -97,9 +97,9 @@ void checkInputsUnchanged(const std::vector<RunInput>& inputs);
 // were written from (a file rewritten during the run must not leave outputs of both versions).
 // When one cannot be named, the ones named before it are removed again, so a set of outputs
 // appears whole or not at all; with skipExisting a name taken meanwhile only leaves that output
-// out.
+// out. A stop asked for after the last poll of the copy still wins: nothing is named then.
 void commitAll(const std::vector<RunInput>& inputs, std::vector<OutputFile>& outputs,
-               const WriteOptions& options, RunResult& result);
+               const WriteOptions& options, core::Progress& progress, RunResult& result);
 
 // The record an input is known by: the walked one once there is a walk.
 const core::Mp3FileRecord& recordOf(const RunInput& input);

@@ -48,7 +48,10 @@ void checkInputsUnchanged(const std::vector<RunInput>& inputs) {
 }
 
 void commitAll(const std::vector<RunInput>& inputs, std::vector<OutputFile>& outputs,
-               const WriteOptions& options, RunResult& result) {
+               const WriteOptions& options, core::Progress& progress, RunResult& result) {
+    if (progress.cancelled()) {
+        throw core::Cancelled();
+    }
     if (!outputs.empty()) {
         // An input rewritten while its outputs were written leaves them made of two files.
         checkInputsUnchanged(inputs);
