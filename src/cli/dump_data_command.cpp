@@ -26,7 +26,7 @@ int runDumpData(const Args& args, Io& io) {
     if (!whole) {
         return reportInterrupted(io, "dump-data");
     }
-    io.out << printable(output) << '\n';
+    io.out << quotedPath(output) << '\n';
     if (bytes == 0 && !quiet) {
         io.err << kProgramName << " dump-data: the file holds no bytes besides MPEG audio\n";
     }

@@ -101,7 +101,7 @@ std::string notMpegReason(const std::string& path) {
 core::Mp3FileRecord scanInput(const std::string& path) {
     core::Mp3FileRecord record;
     if (!core::scanMp3File(path, record)) {
-        throw Refused(printable(path) + ": " + notMpegReason(path));
+        throw Refused(quotedPath(path) + ": " + notMpegReason(path));
     }
     return record;
 }
@@ -165,7 +165,7 @@ void reportSkipped(const edit::RunResult& result, Io& io, const std::string& pre
         if (skipped.reason == edit::kNameTaken) {
             ++sections;
         }
-        io.err << prefix << "skipped " << printable(skipped.path.string()) << ": " << skipped.reason
+        io.err << prefix << "skipped " << quotedPath(skipped.path.string()) << ": " << skipped.reason
                << '\n';
     }
     if (empty > 0 && !quiet) {
@@ -202,7 +202,7 @@ int runAndReport(const edit::Job& job, Io& io, std::string_view command, bool qu
         result = edit::runJob(job, progress);
     }
     for (const auto& path : result.written) {
-        io.out << printable(path.string()) << '\n';
+        io.out << quotedPath(path.string()) << '\n';
     }
     const std::string prefix = std::string(kProgramName) + " " + std::string(command) + ": ";
     reportSkipped(result, io, prefix, quiet);

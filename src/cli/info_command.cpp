@@ -51,7 +51,7 @@ std::string nonMpegDataText(const core::Mp3FileRecord& record) {
 }
 
 void printText(std::ostream& out, std::string_view file, const core::Mp3FileRecord& record) {
-    printRow(out, "File:", file);
+    printRow(out, "File:", quotedPath(file));
     for (const InfoRow& row : edit::mpegInfoRows(record)) {
         printRow(out, row.caption, row.value);
     }
@@ -110,7 +110,11 @@ Inspected inspect(const std::string& file, bool exact, Io& io) {
 void printJson(std::ostream& out, std::string_view file, const Inspected& found) {
     const core::Mp3FileRecord& r = found.record;
     JsonObject o;
-    o.addString("path", r.isOpen() ? r.path.string() : std::string(file));
+    const std::string path = r.isOpen() ? r.path.string() : std::string(file);
+    o.addString("path", path);
+    if (!isValidUtf8(path)) {
+        o.addString("pathBytes", hexBytes(path));  // "path" cannot hold these bytes
+    }
     o.addBool("accepted", found.error.empty());
     if (!found.error.empty()) {
         o.addString("error", found.error);
@@ -158,7 +162,7 @@ int runInfo(const Args& args, Io& io) {
     for (const std::string& file : parsed.positionals()) {
         const Inspected found = inspect(file, exact, io);
         if (!found.error.empty()) {
-            io.err << kProgramName << ": " << printable(file) << ": " << found.error << '\n';
+            io.err << kProgramName << ": " << quotedPath(file) << ": " << found.error << '\n';
             status = kExitFailure;
         }
         if (json) {
@@ -182,13 +186,15 @@ const Command infoCommand = {
     "count, length, channel mode, emphasis, mode extension, copyright, original, private and\n"
     "check-sum flags), the ID3v1 tag texts and genre, and where bytes that are not MPEG audio\n"
     "lie. A file that is not MPEG audio is reported on stderr as \"Not An MPEG File\"; the\n"
-    "other files are still shown and the exit status is 1.\n"
+    "other files are still shown and the exit status is 1. A name holding control characters\n"
+    "or bytes that are not UTF-8 is shown as the shell's $'...' quoting gives it back.\n"
     "\n"
     "Options:\n"
     "  --json   print one JSON object per line and file, holding every field of the scan\n"
     "           (1-based byte positions), \"accepted\": whether the file is MPEG audio, and\n"
     "           \"frameCountExact\": false when the frame count is estimated from the first\n"
-    "           frame's bit rate (a file without a Xing or VBRI frame giving the count)\n"
+    "           frame's bit rate (a file without a Xing or VBRI frame giving the count);\n"
+    "           for a name that is not UTF-8, \"pathBytes\" holds its bytes in hexadecimal\n"
     "  --exact  walk every frame of each file, as the writing commands do before they plan:\n"
     "           a file whose bit rate changes without a Xing frame shows as VBR; it and a file\n"
     "           whose Xing frame holds no count take the frames found plus one (as a save\n"

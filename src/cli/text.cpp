@@ -1,5 +1,6 @@
 #include "cli/text.h"
 
+#include <algorithm>
 #include <array>
 
 namespace tarvolin::cli {
@@ -43,7 +44,83 @@ std::size_t sequenceLength(std::string_view s) {
     return 0;
 }
 
+constexpr std::array<char, 16> kHex = {'0', '1', '2', '3', '4', '5', '6', '7',
+                                       '8', '9', 'a', 'b', 'c', 'd', 'e', 'f'};
+
+void appendHex(std::string& out, unsigned char u) {
+    out += kHex[u >> 4];
+    out += kHex[u & 0xF];
+}
+
+bool isControl(std::string_view sequence) {
+    const auto u = static_cast<unsigned char>(sequence[0]);
+    const bool c1 = sequence.size() == 2 && u == 0xC2 &&
+                    static_cast<unsigned char>(sequence[1]) < 0xA0;  // U+0080..U+009F
+    return u < 0x20 || u == 0x7F || c1;
+}
+
+// One byte inside $'...'.
+void appendShellEscaped(std::string& out, unsigned char u) {
+    switch (u) {
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\'':
+            out += "\\'";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            out += "\\x";
+            appendHex(out, u);
+    }
+}
+
 }  // namespace
+
+bool isValidUtf8(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const std::size_t n = sequenceLength(bytes);
+        if (n == 0) {
+            return false;
+        }
+        bytes.remove_prefix(n);
+    }
+    return true;
+}
+
+std::string hexBytes(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (const char c : bytes) {
+        appendHex(out, static_cast<unsigned char>(c));
+    }
+    return out;
+}
+
+std::string quotedPath(std::string_view bytes) {
+    if (isValidUtf8(bytes) && printable(bytes) == bytes) {
+        return std::string(bytes);
+    }
+    std::string out = "$'";
+    while (!bytes.empty()) {
+        const std::size_t n = sequenceLength(bytes);
+        const std::string_view sequence = bytes.substr(0, std::max<std::size_t>(n, 1));
+        if (n == 0 || isControl(sequence) || sequence == "\\" || sequence == "'") {
+            for (const char c : sequence) {
+                appendShellEscaped(out, static_cast<unsigned char>(c));
+            }
+        } else {
+            out += sequence;
+        }
+        bytes.remove_prefix(sequence.size());
+    }
+    return out + "'";
+}
 
 std::string validUtf8(std::string_view bytes) {
     std::string out;
@@ -62,8 +139,6 @@ std::string validUtf8(std::string_view bytes) {
 }
 
 std::string jsonQuoted(std::string_view bytes) {
-    static constexpr std::array<char, 16> kHex = {'0', '1', '2', '3', '4', '5', '6', '7',
-                                                  '8', '9', 'a', 'b', 'c', 'd', 'e', 'f'};
     std::string out = "\"";
     for (const char c : validUtf8(bytes)) {
         const auto u = static_cast<unsigned char>(c);
@@ -92,8 +167,7 @@ std::string jsonQuoted(std::string_view bytes) {
             default:
                 if (u < 0x20) {
                     out += "\\u00";
-                    out += kHex[u >> 4];
-                    out += kHex[u & 0xF];
+                    appendHex(out, u);
                 } else {
                     out += c;
                 }

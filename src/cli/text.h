@@ -19,6 +19,17 @@ std::string jsonQuoted(std::string_view bytes);
 // change the colours of the terminal it is printed on.
 std::string printable(std::string_view bytes);
 
+// A file name as it is when it is well-formed UTF-8 without control characters; else quoted as
+// a shell's $'...' ($'caf\xe9\n.mp3'), which gives a script the exact bytes back. Printable
+// characters stay as they are inside the quotes.
+std::string quotedPath(std::string_view bytes);
+
+// Whether the bytes are well-formed UTF-8 (which JSON strings can hold as they are).
+bool isValidUtf8(std::string_view bytes);
+
+// The bytes in lowercase hexadecimal, two digits each.
+std::string hexBytes(std::string_view bytes);
+
 // Collects the members of one JSON object, in the order added, and prints it on one line.
 class JsonObject {
 public:

@@ -2,8 +2,12 @@
 // JSON.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "cli/cli.h"
@@ -139,6 +143,46 @@ TEST(Text, PrintableHidesTerminalControls) {
                         "2J"),
               "C1 ?2J");  // U+009B, a one-character CSI
     EXPECT_EQ(printable("Caf\xC3\xA9 \xC2\xA0"), "Caf\xC3\xA9 \xC2\xA0");
+}
+
+// What bash makes of a word, as bytes.
+std::string shellWord(const std::string& word) {
+    const std::filesystem::path script =
+        std::filesystem::temp_directory_path() / ("tarvolin-word-" + std::to_string(::getpid()));
+    std::ofstream(script) << "printf %s " << word << '\n';
+    std::string out;
+    if (FILE* pipe = ::popen(("bash " + script.string()).c_str(), "r")) {
+        char buffer[256];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+            out.append(buffer, n);
+        }
+        ::pclose(pipe);
+    }
+    std::filesystem::remove(script);
+    return out;
+}
+
+// A name a script can read back: unchanged when it is plain UTF-8, else quoted so that the shell
+// gives back its exact bytes.
+TEST(Text, QuotedPathsGiveTheShellTheExactBytesBack) {
+    const struct {
+        std::string name;
+        std::string shown;
+    } cases[] = {
+        {"out/song 1.mp3", "out/song 1.mp3"},
+        {"Caf\xC3\xA9 it's.mp3", "Caf\xC3\xA9 it's.mp3"},
+        {"a\nb.mp3", "$'a\\nb.mp3'"},
+        {"caf\xE9 \xFF\xFE.mp3", "$'caf\\xe9 \\xff\\xfe.mp3'"},
+        {"\x1b[2J\t'x'\\.mp3", "$'\\x1b[2J\\t\\'x\\'\\\\.mp3'"},
+        {"\xC3\xA9\r\xC2\x9B.mp3", "$'\xC3\xA9\\x0d\\xc2\\x9b.mp3'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        EXPECT_EQ(quotedPath(c.name), c.shown);
+        if (c.shown.starts_with("$'")) {
+            EXPECT_EQ(shellWord(quotedPath(c.name)), c.name);
+        }
+    }
 }
 
 TEST(JsonObject, MembersInOrderNumbersAsNumbers) {

@@ -348,6 +348,36 @@ TEST_F(InfoBuilt, TagTextsCannotBreakTheTerminalOrTheJson) {
     EXPECT_EQ(std::get<std::int64_t>(o.at("genreItem")), 0);
 }
 
+std::string hexOf(const std::string& bytes) {
+    std::string hex;
+    for (const unsigned char c : bytes) {
+        static constexpr char kDigits[] = "0123456789abcdef";
+        hex += kDigits[c >> 4];
+        hex += kDigits[c & 0xF];
+    }
+    return hex;
+}
+
+// File names are bytes: one with control characters or bytes that are not UTF-8 is shown so
+// that a script can open it again, in text (quoted as the shell reads it) and in JSON.
+TEST_F(InfoBuilt, NamesThatAreNotPlainTextCanBeReadBack) {
+    const std::string name = "caf\xE9\n.mp3";
+    const std::string path = write(name, StreamBuilder().frames({}, 10));
+    const CliResult r = runCli({"info", path});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(rowValue(r.out, "File:"), "$'" + dir_.path().string() + "/caf\\xe9\\n.mp3'");
+
+    const auto o = parseFlatJsonObject(runCli({"info", "--json", path}).out);
+    EXPECT_EQ(std::get<std::string>(o.at("pathBytes")), hexOf(path));
+    const std::string plain = write("plain.mp3", StreamBuilder().frames({}, 10));
+    EXPECT_EQ(parseFlatJsonObject(runCli({"info", "--json", plain}).out).count("pathBytes"), 0u);
+
+    const std::string out = dir_.file("part\x01\xFF.mp3").string();
+    const CliResult preview = runCli({"preview", path, "--length", "100", "-o", out});
+    ASSERT_EQ(preview.exitCode, 0) << preview.err;
+    EXPECT_EQ(preview.out, "$'" + dir_.path().string() + "/part\\x01\\xff.mp3'\n");
+}
+
 TEST_F(InfoBuilt, JsonHoldsEveryFieldWithItsType) {
     // A file name that is not UTF-8, as Linux allows.
     const std::string path = write("bad\xFFname.mp3", StreamBuilder().frames({}, 10));
@@ -355,8 +385,8 @@ TEST_F(InfoBuilt, JsonHoldsEveryFieldWithItsType) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
     ASSERT_EQ(lines(r.out).size(), 1u);
     const auto o = parseFlatJsonObject(r.out);
-    const std::array<const char*, 7> strings = {"path",  "bitRateText", "title",  "artist",
-                                                "album", "year",        "comment"};
+    const std::array<const char*, 8> strings = {"path", "pathBytes", "bitRateText", "title",
+                                                "artist", "album", "year", "comment"};
     const std::array<const char*, 19> numbers = {
         "fileSize",         "versionIndex",   "layerIndex",    "sampleRateIndex", "channelMode",
         "emphasis",         "copyrightBit",   "originalBit",   "privateBit",      "protectionBit",
@@ -375,10 +405,11 @@ TEST_F(InfoBuilt, JsonHoldsEveryFieldWithItsType) {
         ASSERT_TRUE(o.contains(name)) << name;
         EXPECT_TRUE(std::holds_alternative<bool>(o.at(name))) << name;
     }
-    // 28 record fields, accepted, frameCountExact
+    // 28 record fields, accepted, frameCountExact, pathBytes (the name is not UTF-8)
     EXPECT_EQ(o.size(), strings.size() + numbers.size() + 4);
     EXPECT_EQ(std::get<std::string>(o.at("path")),
               (dir_.path() / "bad\xEF\xBF\xBDname.mp3").string());
+    EXPECT_EQ(std::get<std::string>(o.at("pathBytes")), hexOf(path));
     EXPECT_EQ(std::get<std::int64_t>(o.at("fileSize")), 4170);
     EXPECT_EQ(std::get<std::int64_t>(o.at("audioStart")), 1);
     EXPECT_EQ(std::get<std::string>(o.at("bitRateText")), "128");
