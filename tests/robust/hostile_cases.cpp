@@ -44,6 +44,11 @@ fs::path deepDirectory(const fs::path& dir, std::size_t length) {
     return p;
 }
 
+// A Xing frame with the given fields in front of goodMp3's frames.
+fs::path lyingHeader(const fs::path& dir, const test::XingSpec& xing) {
+    return writeIn(dir, "x.mp3", concat({test::xingFrame({}, xing), goodMp3()}));
+}
+
 const HostileCase kCases[] = {
     {"EmptyFile", [](const fs::path& d) { return writeIn(d, "x.mp3", {}); }, Expect::refused,
      "Not An MPEG File"},
@@ -117,6 +122,21 @@ const HostileCase kCases[] = {
          return deep / last / name;
      },
      Expect::refused, "File name too long"},
+    // Headers that claim billions of frames in front of 200: no command may size anything by
+    // the claim (the split of such a file once named millions of sections before reading any).
+    {"XingCountAllOnes", [](const fs::path& d) { return lyingHeader(d, {.frameCount = ~0u}); },
+     Expect::works, ""},
+    {"XingCountLargestSigned",
+     [](const fs::path& d) { return lyingHeader(d, {.frameCount = 0x7FFFFFFF}); }, Expect::works,
+     ""},
+    {"XingFlagsAllOnes",
+     [](const fs::path& d) { return lyingHeader(d, {.flags = ~0u, .frameCount = ~0u}); },
+     Expect::works, ""},
+    {"VbriCountAllOnes",
+     [](const fs::path& d) {
+         return writeIn(d, "x.mp3", concat({test::vbriFrame({}, ~0u), goodMp3()}));
+     },
+     Expect::works, ""},
 };
 
 }  // namespace

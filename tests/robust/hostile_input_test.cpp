@@ -41,6 +41,9 @@ protected:
         RecordProperty("stderr", r.err);
         ASSERT_FALSE(r.timedOut) << "hung";
         ASSERT_EQ(r.signal, 0) << "crashed: " << r.err;
+        // A few megabytes, whatever a header claims (more under the sanitizers).
+        EXPECT_LT(r.peakKib, 256 << 10) << "memory grew with the input's claims";
+        EXPECT_LT(r.err.size(), 16384u) << "a line per something the input claims";
         const auto& c = GetParam();
         switch (c.expect) {
             case Expect::works:
@@ -89,6 +92,13 @@ TEST_P(HostileInput, Preview) {
     const fs::path out = out_ / "preview.mp3";
     expectHandled(cli({"preview", input_.string(), "--length", "1000", "-q", "-o", out.string()}),
                   {out});
+}
+
+TEST_P(HostileInput, SplitByPattern) {
+    const ChildResult r = cli({"split", input_.string(), "--length", "3000", "-q", "--pattern",
+                               (out_ / "part {n}.mp3").string()});
+    // 200 frames: 115 in the first section, 85 in the second.
+    expectHandled(r, {out_ / "part 1.mp3", out_ / "part 2.mp3"});
 }
 
 TEST_P(HostileInput, JoinAfterAGoodFile) {

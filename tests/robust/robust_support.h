@@ -52,6 +52,7 @@ struct ChildResult {
     int exitCode = -1;  // -1 when killed by a signal
     int signal = 0;
     bool timedOut = false;  // killed after the timeout
+    std::int64_t peakKib = 0;  // the child's largest resident set
     std::string out;
     std::string err;
 };
