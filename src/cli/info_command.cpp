@@ -5,6 +5,7 @@
 #include "cli/cli.h"
 #include "cli/edit_support.h"
 #include "cli/text.h"
+#include "core/errors.h"
 #include "core/mp3_file.h"
 #include "edit/file_info.h"
 #include "edit/writer/frame_positions.h"
@@ -99,6 +100,8 @@ Inspected inspect(const std::string& file, bool exact, Io& io) {
         } else {
             found.countExact = countFromHeader(found.record);
         }
+    } catch (const core::Cancelled&) {
+        throw;  // stopped by a signal: the whole command ends
     } catch (const std::runtime_error& e) {  // IoError, or a path the system rejects
         found.record = {};
         found.error = e.what();

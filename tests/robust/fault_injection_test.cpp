@@ -383,6 +383,41 @@ TEST_F(CliFault, StopSignalsLeaveNothing) {
     }
 }
 
+// Whether process pid has a handler of its own for signal (SigCgt of /proc/PID/status).
+bool catches(pid_t pid, int signal) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("SigCgt:", 0) == 0) {
+            const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+            return ((mask >> (signal - 1)) & 1) != 0;
+        }
+    }
+    return false;
+}
+
+// The walk some commands make before they plan (info --exact, split --floppy) answers a stop
+// signal as the run does, instead of dying by it.
+TEST_F(CliFault, StopSignalsEndTheWalkBeforeThePlan) {
+    const auto in = longMp3(work_.path(), std::size_t{128} << 20);
+    const std::vector<std::vector<std::string>> commands = {
+        {"info", "--exact", in.string()},
+        {"split", "-q", in.string(), "--floppy", "--pattern", (outDir_ / "p{n}.mp3").string()},
+    };
+    for (const auto& command : commands) {
+        SCOPED_TRACE(command.front());
+        std::vector<std::string> argv = {cliPath().string()};
+        argv.insert(argv.end(), command.begin(), command.end());
+        const ChildResult r = runProgram(
+            argv, {.interruptWhen = [](pid_t pid) { return catches(pid, SIGTERM); },
+                   .interruptSignal = SIGTERM});
+        ASSERT_FALSE(r.timedOut);
+        EXPECT_EQ(r.exitCode, 128 + SIGTERM) << r.err << " signal " << r.signal;
+        EXPECT_NE(r.err.find("interrupted"), std::string::npos) << r.err;
+        EXPECT_EQ(listTree(outDir_), std::vector<std::string>{});
+    }
+}
+
 // Not even SIGKILL, which no program can answer, leaves the output being written behind.
 TEST_F(CliFault, KilledWhileCopyingLeavesNothing) {
     const auto in = longMp3(work_.path(), std::size_t{128} << 20);
