@@ -133,8 +133,13 @@ private:
 
 // StderrProgress with the stop signals (INT, TERM, HUP, QUIT, USR1, ALRM) as its Cancel button,
 // caught while it lives: the work removes what it started and throws core::Cancelled at its
-// next poll. Ctrl-C before it exists or after it is gone ends the process as usual, which is
-// harmless there since no output is open.
+// next poll. Before it exists a stop signal ends the process as usual, which is harmless there
+// since no output is open; see catchLateStopSignals for the moments after.
+// For the program's main: stop signals outside an InterruptibleProgress act as the system's
+// default until InterruptibleProgress::finished, and are ignored after it, so that a Ctrl-C
+// just as a command ends cannot report as interrupted a command whose outputs are in place.
+void catchLateStopSignals();
+
 class InterruptibleProgress final : public core::Progress {
 public:
     InterruptibleProgress(Io& io, bool quiet);
@@ -147,6 +152,9 @@ public:
 
     // The signal that stopped the last interrupted work; 0 when none did.
     static int stopSignal();
+    // The work is done and its outputs named: a stop signal from now on cannot undo them, so
+    // it no longer ends the process (with catchLateStopSignals in place).
+    static void finished();
 
 private:
     static constexpr std::size_t kSignals = 6;

@@ -183,6 +183,7 @@ bool runCancellable(Io& io, bool quiet, const std::function<void(core::Progress&
     } catch (const core::Cancelled&) {
         return false;
     }
+    InterruptibleProgress::finished();
     return true;
 }
 
@@ -200,6 +201,9 @@ int runAndReport(const edit::Job& job, Io& io, std::string_view command, bool qu
     {
         InterruptibleProgress progress(io, quiet);
         result = edit::runJob(job, progress);
+        if (result.outcome != edit::Outcome::cancelled) {
+            InterruptibleProgress::finished();
+        }
     }
     for (const auto& path : result.written) {
         io.out << quotedPath(path.string()) << '\n';

@@ -86,6 +86,7 @@ int run(int argc, char** argv, Io& io) {
 
 int main(int argc, char** argv) {
     Io io{std::cout, std::cerr, isatty(STDERR_FILENO) == 1};
+    catchLateStopSignals();
     const int status = run(argc, argv, io);
     std::cout.flush();
     if (!std::cout) {
