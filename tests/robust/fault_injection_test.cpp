@@ -383,17 +383,17 @@ TEST_F(CliFault, StopSignalsLeaveNothing) {
     }
 }
 
-// Whether process pid has a handler of its own for signal (SigCgt of /proc/PID/status).
-bool catches(pid_t pid, int signal) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("SigCgt:", 0) == 0) {
-            const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
-            return ((mask >> (signal - 1)) & 1) != 0;
+// Bytes process pid has read so far (rchar of /proc/PID/io).
+std::int64_t bytesReadBy(pid_t pid) {
+    std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+    std::string key;
+    std::int64_t value = 0;
+    while (io >> key >> value) {
+        if (key == "rchar:") {
+            return value;
         }
     }
-    return false;
+    return 0;
 }
 
 // The walk some commands make before they plan (info --exact, split --floppy) answers a stop
@@ -409,7 +409,8 @@ TEST_F(CliFault, StopSignalsEndTheWalkBeforeThePlan) {
         std::vector<std::string> argv = {cliPath().string()};
         argv.insert(argv.end(), command.begin(), command.end());
         const ChildResult r = runProgram(
-            argv, {.interruptWhen = [](pid_t pid) { return catches(pid, SIGTERM); },
+            // The scan reads a few kilobytes; past 16 MiB the command is walking the frames.
+            argv, {.interruptWhen = [](pid_t pid) { return bytesReadBy(pid) > (16 << 20); },
                    .interruptSignal = SIGTERM});
         ASSERT_FALSE(r.timedOut);
         EXPECT_EQ(r.exitCode, 128 + SIGTERM) << r.err << " signal " << r.signal;
