@@ -8,6 +8,8 @@
 
 #include "core/frame_analysis.h"
 #include "core/frame_header.h"
+#include "core/levels.h"
+#include "core/side_info.h"
 #include "core/mp3_file.h"
 #include "scratch_file.h"
 
@@ -74,5 +76,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(found == std::min(count, maxFrames + 1));
     const std::vector<std::int64_t> first = core::listPositions(prefix, reader);
     FUZZ_CHECK(std::equal(first.begin(), first.end(), positions.begin()));
+
+    // Each frame's side information, and the rough levels of the whole walk.
+    for (const std::int64_t pos : positions) {
+        const auto n = static_cast<std::size_t>(static_cast<std::int64_t>(size) - pos + 1);
+        if (const auto info = core::readSideInfo(data + pos - 1, n)) {
+            FUZZ_CHECK(info->granules * info->channels <= 4);
+            for (int i = 0; i < info->granules * info->channels; ++i) {
+                const auto& g = info->parts[static_cast<std::size_t>(i)];
+                FUZZ_CHECK(g.globalGain >= 0 && g.globalGain <= 255);
+                FUZZ_CHECK(g.globalGainBit + 8 <= static_cast<int>(std::min<std::size_t>(n, 64)) * 8);
+            }
+            FUZZ_CHECK(core::roughPower(*info) >= 0);
+        }
+    }
+    const core::Levels levels = core::roughLevels(record, 0.1, progress);
+    for (const float dB : levels.dB) {
+        FUZZ_CHECK(dB >= core::kSilenceDb && dB <= 0.01);
+    }
     return 0;
 }

@@ -35,6 +35,7 @@ struct Io {
     std::ostream& out;
     std::ostream& err;
     bool errIsTerminal = false;
+    bool outIsTerminal = false;
 };
 
 using Args = std::vector<std::string>;
@@ -53,6 +54,7 @@ extern const Command joinCommand;
 extern const Command previewCommand;
 extern const Command batchCommand;
 extern const Command dumpDataCommand;
+extern const Command levelsCommand;
 
 // Every command, in the order `--help` lists them.
 std::span<const Command* const> commands();

@@ -7,9 +7,9 @@ namespace tarvolin::cli {
 
 namespace {
 
-constexpr std::array<const Command*, 7> kCommands = {
-    &infoCommand,    &trimCommand,  &splitCommand,    &joinCommand,
-    &previewCommand, &batchCommand, &dumpDataCommand,
+constexpr std::array<const Command*, 8> kCommands = {
+    &infoCommand,  &trimCommand,     &splitCommand,  &joinCommand,
+    &previewCommand, &batchCommand, &dumpDataCommand, &levelsCommand,
 };
 
 }  // namespace

@@ -85,7 +85,7 @@ int run(int argc, char** argv, Io& io) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    Io io{std::cout, std::cerr, isatty(STDERR_FILENO) == 1};
+    Io io{std::cout, std::cerr, isatty(STDERR_FILENO) == 1, isatty(STDOUT_FILENO) == 1};
     catchLateStopSignals();
     const int status = run(argc, argv, io);
     std::cout.flush();

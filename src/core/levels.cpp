@@ -1,0 +1,85 @@
+#include "core/levels.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/byte_reader.h"
+#include "core/frame_analysis.h"
+
+namespace tarvolin::core {
+
+void LevelSteps::add(double seconds, double power) {
+    while (seconds > 0) {
+        const auto step = static_cast<std::size_t>(time_ / step_);
+        if (energy_.size() <= step) {
+            energy_.resize(step + 1, 0.0);
+        }
+        // Up to the end of this step; a piece that ends within a hair of it ends it.
+        const double stepEnd = static_cast<double>(step + 1) * step_;
+        const double take = std::min(seconds, std::max(stepEnd - time_, 1e-12));
+        energy_[step] += power * take;
+        time_ += take;
+        seconds -= take;
+    }
+}
+
+Levels LevelSteps::levels() const {
+    Levels out{.stepSeconds = step_, .durationSeconds = time_, .dB = {}};
+    out.dB.reserve(energy_.size());
+    for (std::size_t i = 0; i < energy_.size(); ++i) {
+        const double length = std::min(step_, time_ - static_cast<double>(i) * step_);
+        const double power = length > 0 ? energy_[i] / length : 0;
+        out.dB.push_back(static_cast<float>(
+            power > 0 ? std::max(kSilenceDb, 10 * std::log10(power)) : kSilenceDb));
+    }
+    return out;
+}
+
+double roughPower(const SideInfo& info) {
+    // A step of global_gain is 1.5 dB; 210 is a quantiser step of one. The offset brings a
+    // typical granule of music near the level a decoder would measure.
+    constexpr double kDbPerStep = 1.505;
+    constexpr int kUnityGain = 210;
+    constexpr double kOffsetDb = 0;
+    double power = 0;
+    const int parts = info.granules * info.channels;
+    for (int i = 0; i < parts; ++i) {
+        const GranuleChannel& g = info.parts[static_cast<std::size_t>(i)];
+        if (g.part23Length > 0) {
+            // No louder than full scale, whatever a damaged frame says.
+            const double dB = std::min(0.0, kDbPerStep * (g.globalGain - kUnityGain) + kOffsetDb);
+            power += std::pow(10.0, dB / 10);
+        }
+    }
+    return parts > 0 ? power / parts : 0;
+}
+
+Levels roughLevels(const Mp3FileRecord& record, double stepSeconds, Progress& progress) {
+    LevelSteps steps(stepSeconds);
+    ByteReader reader(record.path);
+    constexpr std::size_t kLongestSideInfo = 4 + 2 + 32;
+    const std::int64_t last = record.audioEnd - 3;
+    std::int64_t pos = record.audioStart;
+    for (std::int64_t k = 0;; ++k) {
+        pos = findFrame(reader, pos, last, &progress);
+        if (pos > last) {
+            break;
+        }
+        const std::uint8_t* bytes = reader.bytesAt(pos, kLongestSideInfo);
+        const FrameHeader h = decodeHeader(bytes);
+        const auto info = readSideInfo(bytes, kLongestSideInfo);
+        const double seconds = static_cast<double>(samplesPerFrame(h.versionIndex, h.layerIndex)) /
+                               sampleRateHz(h.versionIndex, h.sampleRateIndex);
+        steps.add(seconds, info ? roughPower(*info) : 0.0);
+        pos += std::max(frameLength(h), 1);
+        if ((k & 0xFFF) == 0) {
+            progress.fraction(pos - record.audioStart, record.audioEnd - record.audioStart + 1);
+            if (progress.cancelled()) {
+                throw Cancelled();
+            }
+        }
+    }
+    return steps.levels();
+}
+
+}  // namespace tarvolin::core

@@ -1,0 +1,87 @@
+#include "core/side_info.h"
+
+namespace tarvolin::core {
+
+namespace {
+
+// Reads big-endian bit fields; the caller has checked that the bytes hold them.
+class BitReader {
+public:
+    BitReader(const std::uint8_t* bytes, int bit) : bytes_(bytes), bit_(bit) {}
+    int read(int n) {
+        int value = 0;
+        for (int i = 0; i < n; ++i, ++bit_) {
+            value = (value << 1) | ((bytes_[bit_ >> 3] >> (7 - (bit_ & 7))) & 1);
+        }
+        return value;
+    }
+    void skip(int n) { bit_ += n; }
+    int position() const { return bit_; }
+
+private:
+    const std::uint8_t* bytes_;
+    int bit_;
+};
+
+constexpr int kHeaderBits = 32;
+constexpr int kCrcBits = 16;
+
+void readGranule(BitReader& bits, bool mpeg1, GranuleChannel& g) {
+    g.part23Length = bits.read(12);
+    g.bigValues = bits.read(9);
+    g.globalGainBit = bits.position();
+    g.globalGain = bits.read(8);
+    bits.skip(mpeg1 ? 4 : 9);  // scalefac_compress
+    // window_switching_flag, then block_type, mixed_block_flag, two table_selects and three
+    // subblock_gains, or three table_selects and the two region counts: 22 bits either way.
+    bits.skip(1 + 22);
+    bits.skip(mpeg1 ? 3 : 2);  // preflag (MPEG 1 only), scalefac_scale, count1table_select
+}
+
+}  // namespace
+
+int samplesPerFrame(int versionIndex, int layerIndex) {
+    if (layerIndex == mpeg::layer1) {
+        return 384;
+    }
+    if (layerIndex == mpeg::layer3 && versionIndex != mpeg::version1) {
+        return 576;
+    }
+    return 1152;
+}
+
+std::optional<SideInfo> readSideInfo(const std::uint8_t* frame, std::size_t n) {
+    if (n < 4) {
+        return std::nullopt;
+    }
+    const FrameHeader h = decodeHeader(frame);
+    if (h.layerIndex != mpeg::layer3 || h.versionIndex == mpeg::versionReserved) {
+        return std::nullopt;
+    }
+    const int crcBits = h.protectionBit == 0 ? kCrcBits : 0;
+    const auto needed = static_cast<std::size_t>((kHeaderBits + crcBits) / 8 +
+                                                 sideInfoSize(h.versionIndex, h.channelMode));
+    if (n < needed) {
+        return std::nullopt;
+    }
+    const bool mpeg1 = h.versionIndex == mpeg::version1;
+    SideInfo info;
+    info.channels = h.channelMode == mpeg::singleChannel ? 1 : 2;
+    info.granules = mpeg1 ? 2 : 1;
+    BitReader bits(frame, kHeaderBits + crcBits);
+    info.mainDataBegin = bits.read(mpeg1 ? 9 : 8);
+    if (mpeg1) {
+        bits.skip(info.channels == 1 ? 5 : 3);  // private bits
+        bits.skip(4 * info.channels);           // scfsi
+    } else {
+        bits.skip(info.channels == 1 ? 1 : 2);
+    }
+    for (int gr = 0; gr < info.granules; ++gr) {
+        for (int ch = 0; ch < info.channels; ++ch) {
+            readGranule(bits, mpeg1, info.parts[static_cast<std::size_t>(gr * info.channels + ch)]);
+        }
+    }
+    return info;
+}
+
+}  // namespace tarvolin::core

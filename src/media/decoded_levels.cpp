@@ -1,0 +1,103 @@
+#include "media/decoded_levels.h"
+
+#include <mpg123.h>
+
+#include <memory>
+
+#include "core/errors.h"
+
+namespace tarvolin::media {
+
+namespace {
+
+struct HandleDeleter {
+    void operator()(mpg123_handle* h) const {
+        mpg123_close(h);
+        mpg123_delete(h);
+    }
+};
+using Handle = std::unique_ptr<mpg123_handle, HandleDeleter>;
+
+Handle openDecoder(const std::filesystem::path& path, std::string& note) {
+    static const int initialised = mpg123_init();  // needed once by older versions of the library
+    static_cast<void>(initialised);
+    int error = MPG123_OK;
+    Handle h(mpg123_new(nullptr, &error));
+    if (!h) {
+        note = mpg123_plain_strerror(error);
+        return nullptr;
+    }
+    // Samples as floats, no messages on stderr, and every frame's samples kept: the encoder's
+    // delay is not cut, so that times match the frames a cut counts.
+    mpg123_param(h.get(), MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_FORCE_FLOAT, 0);
+    mpg123_param(h.get(), MPG123_REMOVE_FLAGS, MPG123_GAPLESS, 0);
+    if (mpg123_open(h.get(), path.c_str()) != MPG123_OK) {
+        note = mpg123_strerror(h.get());
+        return nullptr;
+    }
+    return h;
+}
+
+double meanSquare(const float* samples, std::size_t n) {
+    double sum = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        sum += static_cast<double>(samples[i]) * samples[i];
+    }
+    return n > 0 ? sum / static_cast<double>(n) : 0;
+}
+
+}  // namespace
+
+DecodedLevels decodedLevels(const std::filesystem::path& path, double stepSeconds,
+                            core::Progress& progress,
+                            const std::function<void(const core::Levels&)>& partial) {
+    DecodedLevels out;
+    core::LevelSteps steps(stepSeconds);
+    Handle h = openDecoder(path, out.note);
+    long rate = 0;
+    int channels = 0;
+    int encoding = 0;
+    constexpr double kPartialEverySeconds = 30;
+    double nextPartial = kPartialEverySeconds;
+    const off_t total = mpg123_length(h.get());
+    for (long frames = 0; h; ++frames) {
+        off_t number = 0;
+        unsigned char* audio = nullptr;
+        std::size_t bytes = 0;
+        const int rc = mpg123_decode_frame(h.get(), &number, &audio, &bytes);
+        if (rc == MPG123_NEW_FORMAT) {
+            mpg123_getformat(h.get(), &rate, &channels, &encoding);
+            continue;
+        }
+        if (rc == MPG123_DONE) {
+            break;
+        }
+        if (rc != MPG123_OK) {
+            out.note = mpg123_strerror(h.get());
+            break;
+        }
+        if (rate <= 0 || channels <= 0 || encoding != MPG123_ENC_FLOAT_32) {
+            continue;
+        }
+        const std::size_t samples = bytes / sizeof(float);
+        steps.add(static_cast<double>(samples / static_cast<std::size_t>(channels)) /
+                      static_cast<double>(rate),
+                  meanSquare(reinterpret_cast<const float*>(audio), samples));
+        if ((frames & 0xFF) == 0) {
+            if (progress.cancelled()) {
+                throw core::Cancelled();
+            }
+            if (total > 0) {
+                progress.fraction(mpg123_tell(h.get()), total);
+            }
+        }
+        if (partial && steps.seconds() >= nextPartial) {
+            partial(steps.levels());
+            nextPartial += kPartialEverySeconds;
+        }
+    }
+    out.levels = steps.levels();
+    return out;
+}
+
+}  // namespace tarvolin::media

@@ -1,0 +1,98 @@
+// Levels of the decoded samples, checked against the samples the mpg123 program writes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/progress.h"
+#include "media/decoded_levels.h"
+#include "support/mp3_fixture.h"
+
+namespace tarvolin::media {
+namespace {
+
+const std::filesystem::path kData = TARVOLIN_TEST_DATA;
+
+// The file decoded by the mpg123 program, every sample of every channel, full scale 1.
+std::vector<float> decodedByMpg123(const std::filesystem::path& file, int& channels) {
+    const std::string command =
+        "mpg123 -q --no-gapless -e f32 -s \"" + file.string() + "\" 2>/dev/null";
+    std::vector<float> samples;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        float buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, sizeof(float), 4096, pipe)) > 0;) {
+            samples.insert(samples.end(), buffer, buffer + n);
+        }
+        ::pclose(pipe);
+    }
+    const std::string probe = "mpg123 -q -t -v \"" + file.string() + "\" 2>&1 | grep -c Stereo";
+    channels = 2;
+    if (FILE* pipe = ::popen(probe.c_str(), "r")) {
+        int stereoLines = 0;
+        if (std::fscanf(pipe, "%d", &stereoLines) == 1 && stereoLines == 0) {
+            channels = 1;
+        }
+        ::pclose(pipe);
+    }
+    return samples;
+}
+
+TEST(DecodedLevels, EqualTheRmsOfTheSamplesPerStep) {
+    if (std::system("mpg123 --version >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "the mpg123 program is not installed (scripts/setup installs it)";
+    }
+    for (const char* name : {"lame_cbr128_44k_stereo.mp3", "lame_vbr_v4_48k_stereo.mp3",
+                             "lame_cbr64_44k_mono_crc.mp3", "twolame_l2_64k_24k_mpeg2.mp2"}) {
+        SCOPED_TRACE(name);
+        int channels = 0;
+        const std::vector<float> samples = decodedByMpg123(kData / name, channels);
+        ASSERT_FALSE(samples.empty());
+        core::NoProgress progress;
+        const DecodedLevels found = decodedLevels(kData / name, 0.25, progress);
+        EXPECT_EQ(found.note, "");
+        const core::Levels& levels = found.levels;
+        // Both decoders keep every frame's samples: the counts agree, and give the rate.
+        const double rate = static_cast<double>(samples.size()) / channels / levels.durationSeconds;
+        const auto perStep = static_cast<std::size_t>(std::lround(rate * levels.stepSeconds));
+        ASSERT_GT(levels.dB.size(), 4u);
+        for (std::size_t step = 0; step + 1 < levels.dB.size(); ++step) {
+            double sum = 0;
+            const std::size_t first = step * perStep * static_cast<std::size_t>(channels);
+            const std::size_t n = perStep * static_cast<std::size_t>(channels);
+            for (std::size_t i = first; i < first + n && i < samples.size(); ++i) {
+                sum += static_cast<double>(samples[i]) * samples[i];
+            }
+            const double expected = std::max(-90.0, 10 * std::log10(sum / static_cast<double>(n)));
+            // Far down the fade the two builds of the synthesis differ in their last bits.
+            EXPECT_NEAR(levels.dB[step], expected, expected > -60 ? 0.2 : 3) << "step " << step;
+        }
+    }
+}
+
+// Bytes that are not audio, or audio cut off in a frame: the levels end there, never a crash.
+TEST(DecodedLevels, DamagedInputEndsTheLevels) {
+    test::TempDir dir;
+    const test::Bytes good = test::readFile(kData / "lame_cbr128_44k_stereo.mp3");
+    const test::Bytes cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(good.size() / 2));
+    test::Bytes noise(50000);
+    for (std::size_t i = 0; i < noise.size(); ++i) {
+        noise[i] = static_cast<std::uint8_t>((i * 2654435761u) >> 13);
+    }
+    for (const auto& [name, bytes] : {std::pair{"cut.mp3", cut}, std::pair{"noise.mp3", noise}}) {
+        SCOPED_TRACE(name);
+        core::NoProgress progress;
+        const DecodedLevels found = decodedLevels(dir.write(name, bytes), 0.1, progress);
+        EXPECT_LT(found.levels.durationSeconds, 1.1);
+        for (const float dB : found.levels.dB) {
+            EXPECT_TRUE(dB >= -90 && dB <= 0.1) << dB;
+        }
+    }
+    core::NoProgress progress;
+    EXPECT_NE(decodedLevels(dir.file("missing.mp3"), 0.1, progress).note, "");
+}
+
+}  // namespace
+}  // namespace tarvolin::media
