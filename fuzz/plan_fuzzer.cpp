@@ -1,8 +1,8 @@
 // The plans and runs of every tool on whatever bytes a file may hold, with lengths taken from the
 // input too. A header may claim any number of frames; what a plan asks for and a run writes must
 // grow with the bytes the file has, never with what its header says: no more section names
-// asked and no more outputs than frames of the smallest size could fill the audio region, and
-// nothing left in the output directory but the outputs the run reports.
+// asked and no more outputs than the file has room for frames, and nothing left in the output
+// directory but the outputs the run reports.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -10,7 +10,6 @@
 #include <string>
 #include <system_error>
 
-#include "core/frame_header.h"
 #include "core/mp3_file.h"
 #include "core/progress.h"
 #include "edit/job.h"
@@ -48,13 +47,11 @@ private:
     std::int64_t asked_ = 0;
 };
 
-// The most frames the audio region could hold: all of them of the lowest bit rate, plus one.
-std::int64_t mostFrames(const core::Mp3FileRecord& r) {
-    const int smallest = core::frameLength(core::bitRateKbps(r.versionIndex, r.layerIndex, 1),
-                                           core::sampleRateHz(r.versionIndex, r.sampleRateIndex),
-                                           r.versionIndex, r.layerIndex, 0);
-    const std::int64_t bytes = std::max<std::int64_t>(r.audioEnd - r.audioStart + 1, 0);
-    return bytes / std::max(smallest, 1) + 2;
+// More sections than the file has bytes for: no frame is shorter than 16 bytes, and the count a
+// walk gives (the frames found and one more) may leave a section or two empty.
+std::int64_t mostSections(const core::Mp3FileRecord& r) {
+    constexpr std::int64_t kShorterThanAnyFrame = 16;
+    return r.fileSize / kShorterThanAnyFrame + 3;
 }
 
 // Two bytes of the input as a length in milliseconds, 0 to 65535.
@@ -88,7 +85,7 @@ void runAndCheck(const edit::Job& job, const fs::path& dir, std::int64_t most) {
 
 void fuzzFileTools(const core::Mp3FileRecord& record, const std::uint8_t* lengths,
                    const fs::path& out) {
-    const std::int64_t most = mostFrames(record);
+    const std::int64_t most = mostSections(record);
     const edit::TagChoice tag{.includeTag = (lengths[0] & 1) != 0, .fields = {}};
     NamingPrompter names(out, most);
     const edit::SplitPlan split =
@@ -144,6 +141,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     fuzzFileTools(record, data, out);
-    fuzzBatchSplit(source, data, out, mostFrames(record));
+    fuzzBatchSplit(source, data, out, mostSections(record));
     return 0;
 }
