@@ -3,6 +3,8 @@
 // grow with the bytes the file has, never with what its header says: no more section names
 // asked and no more outputs than the file has room for frames, and nothing left in the output
 // directory but the outputs the run reports.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -59,13 +61,25 @@ std::string millisecondsText(const std::uint8_t* b) {
     return std::to_string(b[0] | (b[1] << 8));
 }
 
-fs::path freshDirectory(const std::string& name) {
-    const fs::path dir = fuzz::scratchDirectory() / name;
-    std::error_code error;
-    fs::remove_all(dir, error);
-    fs::create_directories(dir);
-    return dir;
-}
+// A directory of this process's own (fuzzers and the tests' replays may run at the same time),
+// removed when the process ends.
+struct ScratchDirectory {
+    explicit ScratchDirectory(const std::string& name)
+        : path(fuzz::scratchDirectory() /
+               ("tarvolin-fuzz-" + std::to_string(::getpid()) + "-" + name)) {
+        std::error_code error;
+        fs::remove_all(path, error);
+        fs::create_directories(path);
+    }
+    ~ScratchDirectory() {
+        std::error_code error;
+        fs::remove_all(path, error);
+    }
+    ScratchDirectory(const ScratchDirectory&) = delete;
+    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+
+    fs::path path;
+};
 
 // Runs the job, then checks the directory holds exactly the outputs reported, and empties it.
 void runAndCheck(const edit::Job& job, const fs::path& dir, std::int64_t most) {
@@ -132,8 +146,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < kLengthBytes) {
         return 0;
     }
-    static const fs::path source = freshDirectory("tarvolin-fuzz-plan-source");
-    static const fs::path out = freshDirectory("tarvolin-fuzz-plan-out");
+    static const ScratchDirectory sourceDir("plan-source");
+    static const ScratchDirectory outDir("plan-out");
+    const fs::path& source = sourceDir.path;
+    const fs::path& out = outDir.path;
     const fs::path file = source / "in.mp3";
     fuzz::writeFile(file, data + kLengthBytes, size - kLengthBytes);
     core::Mp3FileRecord record;
