@@ -37,19 +37,20 @@ public:
 
     QStringList messages;
 
-    void message(const QString& text, const QString& title, MessageIcon) override {
+    void message(const QString& text, const QString& title, MessageIcon,
+                 const QStringList&) override {
         messages << title + ": " + text;
     }
     bool question(const QString& text, const QString& title) override {
         messages << title + ": " + text;
         return false;
     }
-    QString openFileName() override { return input_; }
-    QString saveFileName() override {
+    QString openFileName(const QString&) override { return input_; }
+    QString saveFileName(const QString&, const QString&) override {
         return scratch_ + QStringLiteral("/out%1.mp3").arg(++saved_);
     }
-    QString folderName(const QString&) override { return {}; }
-    void openWithShell(const QString&) override {}
+    QString folderName(const QString&, const QString&) override { return {}; }
+    bool openWithShell(const QString&) override { return true; }
     void startTextEditor(const QString&) override {}
     QString tempDir() override { return scratch_ + QLatin1Char('/'); }
     QVariant readSetting(const QString& section, const QString& key,

@@ -7,6 +7,7 @@
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarvolin"));
+    tarvolin::ui::presentToDesktop();
     tarvolin::ui::QtDesktop desktop;
     tarvolin::ui::MainWindow window(desktop);
     desktop.setOwner(&window);

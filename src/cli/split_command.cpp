@@ -4,6 +4,7 @@
 #include "cli/edit_support.h"
 #include "edit/messages.h"
 #include "edit/tools/auto_split.h"
+#include "edit/tools/section_names.h"
 #include "edit/tools/split.h"
 
 namespace tarvolin::cli {
@@ -20,23 +21,6 @@ constexpr std::array<Option, 4> kOwnOptions = {{
      .valueIs = kFileName},
     {.name = "--pattern", .takesValue = true, .valueIs = "a file name pattern"},
 }};
-
-// {n} becomes the section number, {name} the input's name without its extension.
-std::string expandPattern(const std::string& pattern, int n, const std::string& name) {
-    std::string out;
-    for (std::size_t i = 0; i < pattern.size();) {
-        if (pattern.compare(i, 3, "{n}") == 0) {
-            out += std::to_string(n);
-            i += 3;
-        } else if (pattern.compare(i, 6, "{name}") == 0) {
-            out += name;
-            i += 6;
-        } else {
-            out += pattern[i++];
-        }
-    }
-    return out;
-}
 
 // The floppy-disk length, found in the walk as the window's check box finds it. The record's
 // frame count becomes the analysed one, as it does in the window.
@@ -95,7 +79,8 @@ int runSplit(const Args& args, Io& io) {
     }
     const std::string name = input.path.stem().string();
     const auto sectionName = [pattern, name](std::int64_t n) {
-        return std::filesystem::path(expandPattern(*pattern, static_cast<int>(n), name));
+        // {n} becomes the section number, {name} the input's name without its extension.
+        return std::filesystem::path(edit::expandNamePattern(*pattern, n, name));
     };
     if (pattern) {
         prompter.answerWith([sectionName](int n) { return sectionName(n); });

@@ -105,6 +105,9 @@ struct RunResult {
     std::optional<std::int64_t> frameCount{};
     std::vector<std::filesystem::path> written{};  // outputs now in place, in order
     std::vector<Skipped> skipped{};
+    // Batch: the source files dealt with so far (written or listed in skipped), so that a run
+    // that stops can say how far it came.
+    std::size_t sourcesDone = 0;
 };
 
 // Hands an analysis already made of the open file (when it was opened, or by the command line

@@ -21,6 +21,10 @@ inline constexpr Message trimTooBig{"Trim Is Too Big", "Rodorir Udirar: Trim Err
 inline constexpr Message noValidTrim{"No Valid Trim Set", "Rodorir Udirar: Trim Error",
                                      Icon::error};
 
+// A pattern for the sections' names that has nowhere to put their numbers.
+inline constexpr Message patternNeedsNumber{
+    "The name must hold {n} where the section number goes, as in \"song - part {n}.mp3\".",
+    saveErrorTitle, Icon::error};
 inline constexpr Message noValidSplit{"No Valid Split Set", "Rodorir Udirar: Split Error",
                                       Icon::error};
 

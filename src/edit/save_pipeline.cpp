@@ -13,18 +13,34 @@ std::filesystem::path comparableName(const std::filesystem::path& path) {
     return (ec ? path : absolute).lexically_normal();
 }
 
-std::filesystem::path askSaveFileName(Prompter& prompter,
-                                      const std::set<std::filesystem::path>& taken) {
+namespace {
+
+template <class Ask>
+std::filesystem::path askUntilNew(Prompter& prompter, const std::set<std::filesystem::path>& taken,
+                                  Ask ask) {
     for (;;) {
-        std::filesystem::path chosen = prompter.askSaveFileName();
+        std::filesystem::path chosen = ask();
         if (chosen.empty()) {
             return {};
         }
         if (!pathExists(chosen) && !taken.contains(comparableName(chosen))) {
             return chosen;
         }
-        prompter.show(messages::fileExists);
+        prompter.explain(messages::fileExists, chosen.filename().string());
     }
+}
+
+}  // namespace
+
+std::filesystem::path askSaveFileName(Prompter& prompter,
+                                      const std::set<std::filesystem::path>& taken) {
+    return askUntilNew(prompter, taken, [&] { return prompter.askSaveFileName(); });
+}
+
+std::filesystem::path askSectionFileName(Prompter& prompter,
+                                         const std::set<std::filesystem::path>& taken,
+                                         const SaveRequest& request) {
+    return askUntilNew(prompter, taken, [&] { return prompter.askSectionFileName(request); });
 }
 
 }  // namespace tarvolin::edit

@@ -16,5 +16,9 @@ std::filesystem::path comparableName(const std::filesystem::path& path);
 // Also what the batch panel's join-file Browse button calls.
 std::filesystem::path askSaveFileName(Prompter& prompter,
                                       const std::set<std::filesystem::path>& taken = {});
+// The same for one section of several: the dialog says which (Prompter::askSectionFileName).
+std::filesystem::path askSectionFileName(Prompter& prompter,
+                                         const std::set<std::filesystem::path>& taken,
+                                         const SaveRequest& request);
 
 }  // namespace tarvolin::edit

@@ -24,6 +24,8 @@ struct TrimSettings {
 
 struct SplitSettings {
     std::string sectionMsText = "0";  // "Section Length:"
+    // One name pattern for every section, asked once, instead of one dialog per section.
+    bool namesByPattern = false;
 };
 
 struct JoinSettings {

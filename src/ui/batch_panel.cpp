@@ -13,10 +13,10 @@
 namespace tarvolin::ui {
 namespace {
 
+// Read-only: a path changes only through its Browse button.
 QLineEdit* makePathBox(const QString& name, QWidget* parent) {
-    auto* box = new QLineEdit(QStringLiteral("None"), parent);
+    auto* box = new LockedField(QStringLiteral("None"), parent);
     box->setObjectName(name);
-    box->setReadOnly(true);
     return box;
 }
 

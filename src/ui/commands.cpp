@@ -54,6 +54,8 @@ void buildMenus(QMainWindow* window, Commands& c) {
     QMenu* file = addMenu(window, "menuFile", "&File");
     c.menuFileOpen = addItem(file, {"menuFileOpen", "&Open/Add MP3...", "Ctrl+O"});
     c.menuFileSave = addItem(file, {"menuFileSave", "&Save MP3(s)...", "Ctrl+S"});
+    c.menuFileRecent = file->addMenu(QStringLiteral("Open &Recent"));
+    c.menuFileRecent->setObjectName(QStringLiteral("menuFileRecent"));
     addItem(file, {"menuBlanker0", nullptr, nullptr});
     c.menuFileExit = addItem(file, {"menuFileExit", "E&xit", "Ctrl+Q"});
 
@@ -67,6 +69,9 @@ void buildMenus(QMainWindow* window, Commands& c) {
 
     QMenu* help = addMenu(window, "menuHelp", "&Help");
     c.menuHelpContents = addItem(help, {"menuHelpContents", "&Contents", "Ctrl+C"});
+    // F1 too, as on every other desktop program. Inside a text field or the join list, Ctrl+C
+    // copies and Ctrl+A selects: those widgets claim the keys before a shortcut sees them.
+    c.menuHelpContents->setShortcuts({c.menuHelpContents->shortcut(), QKeySequence::HelpContents});
     addItem(help, {"menuBlanker3", nullptr, nullptr});
     c.menuHelpAbout = addItem(help, {"menuHelpAbout", "&About", "Ctrl+A"});
 }

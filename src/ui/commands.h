@@ -4,6 +4,7 @@
 
 class QAction;
 class QMainWindow;
+class QMenu;
 class QToolBar;
 
 namespace tarvolin::ui {
@@ -13,6 +14,7 @@ namespace tarvolin::ui {
 struct Commands {
     QAction* menuFileOpen = nullptr;
     QAction* menuFileSave = nullptr;
+    QMenu* menuFileRecent = nullptr;  // filled by the window from the settings
     QAction* menuFileExit = nullptr;
     std::array<QAction*, 5> menuTools = {};  // Trim, Split, Join, Preview, Batch
     QAction* menuHelpContents = nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 namespace tarvolin::ui {
@@ -13,18 +14,24 @@ class Desktop {
 public:
     virtual ~Desktop() = default;
 
-    // A modal message box with one OK button.
-    virtual void message(const QString& text, const QString& title, MessageIcon icon) = 0;
+    // A modal message box with one OK button. details says what the message is about: one line
+    // (a file's name) goes under the text; several are shown in a list of bounded size that
+    // scrolls, however many there are.
+    virtual void message(const QString& text, const QString& title, MessageIcon icon,
+                         const QStringList& details = {}) = 0;
     // A modal question with Yes and No buttons, No the default; true for Yes.
     virtual bool question(const QString& text, const QString& title) = 0;
-    // The open-file dialog for MP3 files; empty when cancelled.
-    virtual QString openFileName() = 0;
-    // The save-file dialog for a new MP3 file; empty when cancelled. It does not judge the name.
-    virtual QString saveFileName() = 0;
-    // A folder chooser; empty when cancelled.
-    virtual QString folderName(const QString& title) = 0;
-    // Hands a document to the desktop's default handler without waiting for it.
-    virtual void openWithShell(const QString& path) = 0;
+    // The open-file dialog for MP3 files, starting in startDir (empty: anywhere); empty when
+    // cancelled.
+    virtual QString openFileName(const QString& startDir) = 0;
+    // The save-file dialog for a new MP3 file, titled title, offering start (a folder, or a
+    // path whose name is filled in); empty when cancelled. It does not judge the name.
+    virtual QString saveFileName(const QString& title, const QString& start) = 0;
+    // A folder chooser starting in startDir; empty when cancelled.
+    virtual QString folderName(const QString& title, const QString& startDir) = 0;
+    // Hands a document to the desktop's default handler without waiting for it; false when the
+    // desktop has no program for it or could not start one.
+    virtual bool openWithShell(const QString& path) = 0;
     // Shows a text file in the desktop's text editor without waiting for it.
     virtual void startTextEditor(const QString& path) = 0;
     // The user's temporary directory, ending with a separator.

@@ -11,6 +11,9 @@ namespace tarvolin::ui {
 
 class Desktop;
 
+// The local files a drag carries, in its order; none for text and other drags.
+QStringList droppedFiles(const QMimeData* mime);
+
 // The join list: one line per file to join, and beside it the file records in the same order,
 // from which the join takes its inputs. Lines and records change only together.
 class JoinList : public QListWidget {
@@ -34,6 +37,10 @@ signals:
     void filesDropped(const QStringList& paths);
 
 protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    QMimeData* mimeData(const QList<QListWidgetItem*>& items) const override;
+    void startDrag(Qt::DropActions supportedActions) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -41,6 +48,12 @@ protected:
 private:
     void rebuild();
     int selectedLine() const;  // 1-based; 0 when nothing is selected
+    // The line dragged within this list, from 0; -1 when the drag is not such a line.
+    int draggedRow(const QMimeData* mime) const;
+    // Where a line dropped at pos goes, from 0, counted before the dragged line is taken out.
+    int dropRow(QPoint pos) const;
+    // Moves line from to stand before line to (both from 0) and selects it.
+    void moveLine(int from, int to);
 
     Desktop& desktop_;
     std::vector<core::Mp3FileRecord> joinFiles_;

@@ -1,5 +1,6 @@
 #include "ui/length_field.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
 
@@ -65,6 +66,24 @@ void LengthField::keepDigits(const QString& edited) {
 
 LockedField::LockedField(const QString& text, QWidget* parent) : QLineEdit(text, parent) {
     setReadOnly(true);
+    showAsReadOnly();
+}
+
+void LockedField::showAsReadOnly() {
+    QPalette colours = palette();
+    const QPalette desktop = QApplication::palette(this);
+    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        colours.setColor(group, QPalette::Base, desktop.color(group, QPalette::Window));
+    }
+    setPalette(colours);
+}
+
+void LockedField::changeEvent(QEvent* event) {
+    QLineEdit::changeEvent(event);
+    // A new desktop theme brings new colours: follow it.
+    if (event->type() == QEvent::ApplicationPaletteChange) {
+        showAsReadOnly();
+    }
 }
 
 }  // namespace tarvolin::ui

@@ -23,10 +23,18 @@ private:
     void keepDigits(const QString& edited);
 };
 
-// A frames or total field: shows text that can be selected and copied, not typed into.
+// A frames or total field, or a path the user chooses by other means: shows text that can be
+// selected and copied, not typed into. It has the window's background instead of a text field's,
+// so that it does not look like a place to type.
 class LockedField : public QLineEdit {
 public:
     explicit LockedField(const QString& text, QWidget* parent = nullptr);
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void showAsReadOnly();
 };
 
 // Whether a typed character passes the milliseconds filter.

@@ -7,37 +7,35 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QToolBar>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include "ui/batch_panel.h"
 #include "ui/desktop.h"
+#include "ui/enter_clicks.h"
 #include "ui/file_analyser.h"
 #include "ui/info_panel.h"
 #include "ui/job_control.h"
 #include "ui/join_list.h"
+#include "ui/length_field.h"
 #include "ui/side_logo.h"
 #include "ui/tag_panel.h"
 #include "ui/tool_area.h"
 #include "ui/tool_panels.h"
+#include "ui/toolbar_icons.h"
 #include "ui/twips.h"
 
 namespace tarvolin::ui {
 namespace {
 
-// The window's client area as designed, in twips.
-constexpr int kDesignWidth = 10095;
-constexpr int kDesignHeight = 6585;
 constexpr int kRightColumnWidth = 3555;
 constexpr int kSideLogoWidth = 255;
-constexpr int kDefaultPosition = 1000;  // twips, for a first run
-
-const QString kSettings = QStringLiteral("Settings");
-const QString kMainLeft = QStringLiteral("MainLeft");
-const QString kMainTop = QStringLiteral("MainTop");
 
 QLabel* makePanel(const QString& name, const QString& text, QWidget* parent) {
     auto* panel = makeLabel(name, text, parent);
@@ -50,19 +48,22 @@ QLabel* makePanel(const QString& name, const QString& text, QWidget* parent) {
 }  // namespace
 
 MainWindow::MainWindow(Desktop& desktop, QWidget* parent)
-    : QMainWindow(parent), desktop_(desktop), prompter_(desktop) {
+    : QMainWindow(parent), desktop_(desktop), prompter_(desktop), recent_(desktop) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString::fromLatin1(kWindowCaption));
+    setWindowIcon(appIcon());
+    setAcceptDrops(true);
     commands_ = buildCommands(this);
     analyser_ = new FileAnalyser(this);
 
-    auto* central = new QWidget(this);
-    auto* row = new QHBoxLayout(central);
+    auto* content = new QWidget(this);
+    content->setObjectName(QStringLiteral("Form1Client"));
+    auto* row = new QHBoxLayout(content);
     row->setContentsMargins(twipsX(*this, 20), twipsY(*this, 50), twipsX(*this, 60),
                             twipsY(*this, 40));
     row->setSpacing(twipsX(*this, 75));
     // The strip down the left edge, from the top to the status bar.
-    sideLogo_ = new SideLogo(central);
+    sideLogo_ = new SideLogo(content);
     sideLogo_->setObjectName(QStringLiteral("sidelogo"));
     sideLogo_->setFixedWidth(twipsX(*this, kSideLogoWidth));
     row->addWidget(sideLogo_);
@@ -71,23 +72,23 @@ MainWindow::MainWindow(Desktop& desktop, QWidget* parent)
     middle->setSpacing(twipsY(*this, 50));
     middle->addWidget(makeCoolBar());
     tools_ = new ToolArea(
-        desktop_, [this] { return openFile_.frameCount; }, central);
+        desktop_, [this] { return openFile_.frameCount; }, content);
     sideLogo_->setTextColor(Qt::white);
     sideLogo_->setColorsFrom(*tools_->title());
     sideLogo_->setCaption(QString::fromLatin1(kWindowCaption));
     middle->addWidget(tools_, 1);
     row->addLayout(middle, 1);
     row->addWidget(makeRightColumn());
-    setCentralWidget(central);
+    // On a screen too small for it all, the window scrolls its contents instead of growing
+    // past the screen's edge.
+    setCentralWidget(makeScrollArea(content));
     makeStatusBar();
     connectCommands();
+    connectKeys();
     showTool(Tool::trim);
     currentTool_ = Tool::trim;
 
-    // The first size is the smallest: the design's, or more when the controls need it.
-    const QSize design(twipsX(*this, kDesignWidth), twipsY(*this, kDesignHeight));
-    resize(sizeHint().expandedTo(design));
-    setMinimumSize(size());
+    fitToScreen();
     restorePosition();
 }
 
@@ -110,9 +111,8 @@ QWidget* MainWindow::makeCoolBar() {
     auto* fileRow = new QHBoxLayout;
     fileRow->addWidget(
         makeLabel(QStringLiteral("CoolBar1Band2"), QStringLiteral("Current File:"), coolBar));
-    currentFileText_ = new QLineEdit(QStringLiteral("None"), coolBar);
+    currentFileText_ = new LockedField(QStringLiteral("None"), coolBar);
     currentFileText_->setObjectName(QStringLiteral("currentfiletext"));
-    currentFileText_->setReadOnly(true);
     currentFileText_->setMinimumHeight(twipsY(*this, 285));
     fileRow->addWidget(currentFileText_, 1);
     column->addLayout(fileRow);
@@ -145,6 +145,20 @@ void MainWindow::makeStatusBar() {
         makePanel(QStringLiteral("StatusPanel1"), QStringLiteral("Status:"), bar));
     statusText_ = makePanel(QStringLiteral("StatusPanel2"), QStringLiteral("Ready"), bar);
     bar->addPermanentWidget(statusText_, 1);
+    // What the last save wrote, with a link to its folder.
+    writtenText_ = makeLabel(QStringLiteral("StatusWritten"), QString(), bar);
+    writtenText_->setTextFormat(Qt::RichText);
+    writtenText_->setContentsMargins(4, 0, 4, 0);
+    writtenText_->hide();
+    bar->addPermanentWidget(writtenText_);
+    connect(writtenText_, &QLabel::linkActivated, this, [this](const QString& link) {
+        const QString folder = QUrl(link).toLocalFile();
+        if (!desktop_.openWithShell(folder)) {
+            desktop_.message(QStringLiteral("No file manager could be started to show the folder."),
+                             QStringLiteral("Rodorir Udirar: Open Folder"),
+                             MessageIcon::Information, {folder});
+        }
+    });
     // The progress bar and Cancel button of a run come between the status and the name.
     jobs_ = new JobControl(bar, this);
     bar->addPermanentWidget(
@@ -172,6 +186,8 @@ void MainWindow::connectCommands() {
         connect(c.menuTools[i], &QAction::triggered, this, [this, tool] { selectTool(tool); });
         connect(c.buttonTools[i], &QAction::triggered, this, [this, tool] { selectTool(tool); });
     }
+    connect(c.menuFileRecent, &QMenu::aboutToShow, this, &MainWindow::rebuildRecentMenu);
+    rebuildRecentMenu();
     JoinList* list = tools_->join->list;
     connect(c.buttonDelete, &QAction::triggered, list, &JoinList::deleteSelected);
     connect(c.buttonUp, &QAction::triggered, list, &JoinList::moveSelectedUp);
@@ -193,6 +209,8 @@ void MainWindow::connectToolCommands() {
     connect(tools_->trim->buttonPreview, &QPushButton::clicked, this, &MainWindow::playResult);
     connect(tools_->preview->buttonPreview, &QPushButton::clicked, this, &MainWindow::playResult);
     connect(tools_->split->checkAuto, &QCheckBox::clicked, this, &MainWindow::autoSplitClicked);
+    connect(tools_->split->buttonPattern, &QPushButton::clicked, this,
+            &MainWindow::saveSplitByPattern);
     BatchPanel* batch = tools_->batch;
     connect(batch->commandSource, &QPushButton::clicked, this, [this, batch] {
         browseDirectory(batch->textSource, QStringLiteral("Select MP3 Source Directory"));
@@ -201,6 +219,10 @@ void MainWindow::connectToolCommands() {
         browseDirectory(batch->textOutput, QStringLiteral("Select MP3 Output Directory"));
     });
     connect(batch->joinCommandBrowse, &QPushButton::clicked, this, &MainWindow::browseJoinFile);
+}
+
+void MainWindow::connectKeys() {
+    installEnterClicks(this);
 }
 
 void MainWindow::selectTool(Tool tool) {
@@ -226,24 +248,6 @@ QString MainWindow::statusText() const {
 
 void MainWindow::setStatusText(const QString& text) {
     statusText_->setText(text);
-}
-
-void MainWindow::restorePosition() {
-    bool ok = false;
-    int left = desktop_.readSetting(kSettings, kMainLeft, kDefaultPosition).toInt(&ok);
-    if (!ok) {
-        left = kDefaultPosition;
-    }
-    int top = desktop_.readSetting(kSettings, kMainTop, kDefaultPosition).toInt(&ok);
-    if (!ok) {
-        top = kDefaultPosition;
-    }
-    move(twipsX(*this, left), twipsY(*this, top));
-}
-
-void MainWindow::savePosition() {
-    desktop_.writeSetting(kSettings, kMainLeft, pixelsToTwips(pos().x(), logicalDpiX()));
-    desktop_.writeSetting(kSettings, kMainTop, pixelsToTwips(pos().y(), logicalDpiY()));
 }
 
 void MainWindow::removeTempFiles() {

@@ -12,10 +12,14 @@
 #include "edit/writer/frame_positions.h"
 #include "ui/commands.h"
 #include "ui/desktop_prompter.h"
+#include "ui/recent_places.h"
 #include "ui/tool_area.h"
 
 class QLabel;
 class QLineEdit;
+class QMenu;
+class QMimeData;
+class QScrollArea;
 class QTemporaryDir;
 
 namespace tarvolin::ui {
@@ -28,6 +32,12 @@ class SideLogo;
 class TagPanel;
 
 inline constexpr const char* kWindowCaption = "Tarvolin - Version 1.0";
+// The desktop entry (packaging/tarvolin.desktop) that docks and task bars match the window with.
+inline constexpr const char* kDesktopFileName = "tarvolin";
+
+// Introduces the program to the desktop before its window shows: its icon, and the name of its
+// desktop entry.
+void presentToDesktop();
 
 // The one window: commands, the tool area, the information and tag panels, the status bar.
 class MainWindow : public QMainWindow {
@@ -59,7 +69,8 @@ public:
     // Help > Contents and the toolbar's Help: the guide beside the program.
     void openHelp();
     void showAbout();
-    // Files handed to the program when it starts: one is opened, several go to the join list.
+    // Files handed to the program when it starts, or dropped on the window: one is opened,
+    // several go to the join list.
     void openFiles(const QStringList& paths);
 
     QString statusText() const;
@@ -71,6 +82,9 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     // Composition
@@ -79,15 +93,30 @@ private:
     void makeStatusBar();
     void connectCommands();
     void connectToolCommands();
-    void restorePosition();
-    void savePosition();
+    void connectKeys();
     void removeTempFiles();
 
+    // Size and place (main_window_layout.cpp)
+    QScrollArea* makeScrollArea(QWidget* content);
+    // The first size: the design's, or more when the controls need it, but never more than the
+    // screen holds; the window cannot be made smaller than it.
+    void fitToScreen();
+    void screenChanged();
+    void restorePosition();
+    void savePosition();
+    // top-left moved so that the window lies within the available area of a screen.
+    QPoint keptOnScreen(QPoint topLeft) const;
+
     // Files
-    bool openPath(const QString& path);
+    // Scans path and, when it is MPEG audio, makes it the open file and shows it; otherwise the
+    // open file stays as it was. A refusal is told, or added to refused when one is given.
+    bool openPath(const QString& path, QStringList* refused = nullptr);
     void filesDropped(const QStringList& paths);
     // The walk begun when the file was opened has ended.
     void openFileAnalysed(const edit::Analysis& analysis);
+    // Recent files of the File menu.
+    void rebuildRecentMenu();
+    void openRecent(const QString& path);
 
     // Where the play file goes in this window's private directory, made on first use; empty
     // (after telling the user) when the directory cannot be made.
@@ -95,6 +124,9 @@ private:
 
     // Auto split and the batch panel's choices
     void autoSplitClicked(bool checked);
+    // Another file is open, or the open file's count has changed: a ticked auto split finds
+    // its values again, for this file.
+    void refreshAutoSplit();
     void autoSplitFinished(const edit::AutoSplitResult& result);
     void browseDirectory(QLineEdit* box, const QString& title);
     void browseJoinFile();
@@ -105,11 +137,25 @@ private:
     edit::BatchSettings batchSettings() const;
     // Locks what a run reads, and the commands that would start another, while one runs.
     void lockForRun(bool running);
-    // What the window learns from a save of tool that ran, and tells the user.
-    void saveEnded(const edit::RunResult& result, Tool tool);
+    // What the window needs to know of a save once it has ended.
+    struct RunInfo {
+        Tool tool = Tool::trim;
+        edit::BatchTool batchTool = edit::BatchTool::split;
+        std::size_t sources = 0;  // files of a batch that writes per file
+        bool play = false;        // written to the play file
+    };
+    // What the window learns from a save that ran, and tells the user.
+    void saveEnded(const edit::RunResult& result, const RunInfo& info);
+    // The status after a cancelled run: "Stopped after 10 of 12 files; 3,580 sections written".
+    static QString stoppedText(const edit::RunResult& result, const RunInfo& info);
+    // The status bar's note of what a save wrote, with a link to the folder; hidden when empty.
+    void showWritten(const std::vector<std::filesystem::path>& written);
+    // The Split panel's "name all sections from a pattern" save.
+    void saveSplitByPattern();
 
     Desktop& desktop_;
     DesktopPrompter prompter_;
+    RecentPlaces recent_;
     Commands commands_;
     ToolArea* tools_ = nullptr;
     TagPanel* tagPanel_ = nullptr;
@@ -117,6 +163,10 @@ private:
     QLineEdit* currentFileText_ = nullptr;
     SideLogo* sideLogo_ = nullptr;
     QLabel* statusText_ = nullptr;
+    QLabel* writtenText_ = nullptr;
+    QMenu* recentMenu_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
+    QSize naturalSize_;
     JobControl* jobs_ = nullptr;
     FileAnalyser* analyser_ = nullptr;
 
@@ -132,6 +182,8 @@ private:
         std::filesystem::path tempPlayPath;
     };
     TempOutputRequest tempRequest_;
+    // The next split names its sections from one pattern.
+    bool splitByPattern_ = false;
     // Removed with its contents when the window closes or goes away.
     std::unique_ptr<QTemporaryDir> playDir_;
 };

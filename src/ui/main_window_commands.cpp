@@ -1,6 +1,7 @@
 // The commands that hand work to the desktop or fill in a tool's values: playing a result, the
 // guide, the About box, auto split, and the batch panel's Browse buttons.
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -19,6 +20,15 @@
 #include "ui/tool_panels.h"
 
 namespace tarvolin::ui {
+namespace {
+
+constexpr const char* kNoPlayer =
+    "No program for playing MP3 files was found, so the result cannot be played.\n\n"
+    "Install a music player (for example VLC, mpv or Audacious), or choose the program that "
+    "opens MP3 files in your desktop's settings (in most file managers: Open With, then Set as "
+    "default). Until the window closes, the result is kept in this file:";
+
+}  // namespace
 
 // A fixed name in the shared temporary directory could be held by another instance or another
 // user, or swapped for something else between the write and the player opening it. A directory
@@ -52,8 +62,9 @@ void MainWindow::playResult() {
     tempRequest_.saveToTempPath = true;
     jobs_->setAfterRun([this, playFile](const edit::RunResult&) {
         // A save that stopped at a check wrote nothing: there is nothing to play.
-        if (QFile::exists(playFile)) {
-            desktop_.openWithShell(playFile);
+        if (QFile::exists(playFile) && !desktop_.openWithShell(playFile)) {
+            desktop_.message(QString::fromLatin1(kNoPlayer), QStringLiteral("Rodorir Udirar: Play"),
+                             MessageIcon::Information, {QDir::toNativeSeparators(playFile)});
         }
     });
     SaveCurrentTool();
@@ -73,9 +84,7 @@ void MainWindow::showAbout() {
 
 void MainWindow::openFiles(const QStringList& paths) {
     if (paths.size() == 1) {
-        if (openPath(paths.constFirst())) {
-            setStatusText(QStringLiteral("Ready"));
-        }
+        openRecent(paths.constFirst());
     } else if (paths.size() > 1) {
         selectTool(Tool::join);
         filesDropped(paths);
@@ -89,6 +98,12 @@ void MainWindow::autoSplitClicked(bool checked) {
     split->setLengthFieldsEnabled(click.fieldsEnabled);
     if (click.analyse) {
         jobs_->startAutoSplit(openFile_);
+    }
+}
+
+void MainWindow::refreshAutoSplit() {
+    if (tools_->split->checkAuto->isChecked() && !isRunning()) {
+        autoSplitClicked(true);
     }
 }
 
@@ -115,10 +130,14 @@ void MainWindow::autoSplitFinished(const edit::AutoSplitResult& result) {
 }
 
 void MainWindow::browseDirectory(QLineEdit* box, const QString& title) {
-    QString dir = desktop_.folderName(title);
+    const QString chosen = box->text();
+    const QString start =
+        QFileInfo(chosen).isDir() ? chosen : recent_.folder(RecentPlaces::Folder::batch);
+    QString dir = desktop_.folderName(title, start);
     if (dir.isEmpty()) {
         return;
     }
+    recent_.rememberFolderOf(RecentPlaces::Folder::batch, dir);
     // A trailing separator goes, except for the root, which would be left with nothing.
     while (dir.size() > 1 && dir.endsWith(QLatin1Char('/'))) {
         dir.chop(1);

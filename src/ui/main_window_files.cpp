@@ -1,7 +1,12 @@
 // Getting files into the window: the open command, drops onto the join list, and the dump of
 // the open file's non-MPEG bytes.
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QMenu>
 
 #include "core/progress.h"
 #include "edit/messages.h"
@@ -19,38 +24,59 @@
 namespace tarvolin::ui {
 
 void MainWindow::openMp3Command() {
-    const QString path = desktop_.openFileName();
+    const QString path = desktop_.openFileName(recent_.folder(RecentPlaces::Folder::open));
     if (path.isEmpty()) {
         return;
     }
+    recent_.rememberFolderOf(RecentPlaces::Folder::open, path);
+    openRecent(path);
+}
+
+// The open command's steps once a path is chosen; also what a recent file's item runs.
+void MainWindow::openRecent(const QString& path) {
     if (!openPath(path)) {
+        if (!QFileInfo::exists(path)) {
+            recent_.removeFile(path);  // gone: the menu no longer offers it
+        }
         return;
     }
+    recent_.addFile(path);
     if (currentTool_ == Tool::join) {
         tools_->join->list->append(openFile_);
     }
     setStatusText(QStringLiteral("Ready"));
+    refreshAutoSplit();
 }
 
-// Scans path into the open-file record and shows it, then has it walked; on failure says why.
-bool MainWindow::openPath(const QString& path) {
-    // Whatever comes of this, the file walked so far is no longer the open one.
-    analyser_->cancel();
-    openAnalysis_.reset();
+bool MainWindow::openPath(const QString& path, QStringList* refused) {
+    // Scanned aside: a file that is not MPEG leaves the open file, and all that shows it, as
+    // they were, still usable.
+    core::Mp3FileRecord scanned;
     bool isMpeg = false;
+    QString reason;
     try {
-        isMpeg = core::scanMp3File(toPath(path), openFile_);
+        isMpeg = core::scanMp3File(toPath(path), scanned);
     } catch (const core::IoError& error) {
         // A file that exists but cannot be read: the user learns which and why.
-        openFile_ = core::Mp3FileRecord{};
-        desktop_.message(fromUtf8(error.what()), fromUtf8(edit::messages::notAnMpegFile.title),
-                         MessageIcon::Error);
-        return false;
+        reason = fromUtf8(error.what());
     }
     if (!isMpeg) {
-        prompter_.show(edit::messages::notAnMpegFile);
+        if (refused != nullptr) {
+            refused->append(reason.isEmpty() ? fileNameOnly(path)
+                                             : fileNameOnly(path) + QStringLiteral(" - ") + reason);
+        } else if (!reason.isEmpty()) {
+            desktop_.message(reason, fromUtf8(edit::messages::notAnMpegFile.title),
+                             MessageIcon::Error);
+        } else {
+            prompter_.explain(edit::messages::notAnMpegFile,
+                              QDir::toNativeSeparators(path).toStdString());
+        }
         return false;
     }
+    // The file walked so far is no longer the open one.
+    analyser_->cancel();
+    openAnalysis_.reset();
+    openFile_ = std::move(scanned);
     showFileInfo(openFile_);
     analyser_->start(openFile_);
     return true;
@@ -81,13 +107,65 @@ void MainWindow::filesDropped(const QStringList& paths) {
     if (isRunning()) {
         return;  // the list is locked while a run reads it
     }
+    QStringList refused;
+    bool opened = false;
     for (const QString& path : paths) {
-        if (!openPath(path)) {
-            return;  // the files after the first that is not MPEG are left out
+        if (openPath(path, &refused)) {
+            tools_->join->list->append(openFile_);
+            setStatusText(QStringLiteral("Ready"));
+            opened = true;
         }
-        tools_->join->list->append(openFile_);
-        setStatusText(QStringLiteral("Ready"));
     }
+    if (opened) {
+        refreshAutoSplit();
+    }
+    // One message for all the files left out, each named; the others are in the list.
+    if (!refused.isEmpty()) {
+        const edit::Message& m = edit::messages::notAnMpegFile;
+        desktop_.message(fromUtf8(m.text), fromUtf8(m.title), MessageIcon::Error, refused);
+    }
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (!isRunning() && !droppedFiles(event->mimeData()).isEmpty()) {
+        event->acceptProposedAction();
+    }
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    const QStringList paths = droppedFiles(event->mimeData());
+    if (isRunning() || paths.isEmpty()) {
+        return;
+    }
+    event->acceptProposedAction();
+    // After the drop has finished, so that a message box does not hold up the drag.
+    QMetaObject::invokeMethod(
+        this, [this, paths] { openFiles(paths); }, Qt::QueuedConnection);
+}
+
+void MainWindow::rebuildRecentMenu() {
+    QMenu* menu = commands_.menuFileRecent;
+    menu->clear();
+    const QStringList files = recent_.files();
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const QString& path = files[i];
+        QAction* item =
+            menu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(fileNameOnly(path)));
+        item->setObjectName(QStringLiteral("menuFileRecent%1").arg(i + 1));
+        item->setToolTip(path);
+        item->setStatusTip(path);
+        connect(item, &QAction::triggered, this, [this, path] { openRecent(path); });
+    }
+    if (!files.isEmpty()) {
+        menu->addSeparator();
+    }
+    QAction* clear = menu->addAction(QStringLiteral("&Clear Recent Files"));
+    clear->setObjectName(QStringLiteral("menuFileRecentClear"));
+    clear->setEnabled(!files.isEmpty());
+    connect(clear, &QAction::triggered, this, [this] {
+        recent_.clearFiles();
+        rebuildRecentMenu();
+    });
 }
 
 void MainWindow::showFileInfo(const core::Mp3FileRecord& record) {

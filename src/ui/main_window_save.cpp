@@ -3,7 +3,11 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QUrl>
 
 #include "edit/messages.h"
 #include "edit/tools/batch.h"
@@ -33,12 +37,24 @@ bool analysesOpenFile(Tool tool) {
     return tool == Tool::trim || tool == Tool::split || tool == Tool::preview;
 }
 
-QString skippedText(const std::vector<edit::Skipped>& skipped) {
-    QStringList lines{QStringLiteral("Not written:")};
+QStringList skippedLines(const std::vector<edit::Skipped>& skipped) {
+    QStringList lines;
     for (const edit::Skipped& s : skipped) {
         lines << fileNameOnly(toQString(s.path)) + QStringLiteral(" - ") + fromUtf8(s.reason);
     }
-    return lines.join(QLatin1Char('\n'));
+    return lines;
+}
+
+// What a run makes, as the cancel account names it.
+QString outputsText(std::size_t n, Tool tool, edit::BatchTool batchTool) {
+    const bool sections =
+        tool == Tool::split || (tool == Tool::batch && batchTool == edit::BatchTool::split);
+    const bool previews = tool == Tool::batch && batchTool == edit::BatchTool::preview;
+    const char* noun = sections   ? (n == 1 ? "section" : "sections")
+                       : previews ? (n == 1 ? "preview" : "previews")
+                                  : (n == 1 ? "file" : "files");
+    return QStringLiteral("%1 %2").arg(QLocale().toString(static_cast<qulonglong>(n)),
+                                       QString::fromLatin1(noun));
 }
 
 }  // namespace
@@ -55,6 +71,7 @@ void MainWindow::SaveCurrentTool() {
         jobs_->endWithoutRun();
         return;
     }
+    const bool play = tempRequest_.saveToTempPath;
     std::optional<edit::Job> job = planCurrentTool();
     if (!job) {
         jobs_->endWithoutRun();
@@ -62,8 +79,19 @@ void MainWindow::SaveCurrentTool() {
     }
     // The walk made when the file was opened serves the save; a Join or Batch job ignores it.
     edit::attachAnalysis(*job, openAnalysis_);
+    RunInfo info{tool, edit::BatchTool::split, 0, play};
+    if (const auto* batch = std::get_if<edit::BatchJob>(&*job)) {
+        info.batchTool = batch->tool;
+        info.sources = batch->tool == edit::BatchTool::join ? 0 : batch->items.size();
+    }
     jobs_->start(std::move(*job),
-                 [this, tool](const edit::RunResult& result) { saveEnded(result, tool); });
+                 [this, info](const edit::RunResult& result) { saveEnded(result, info); });
+}
+
+void MainWindow::saveSplitByPattern() {
+    splitByPattern_ = true;
+    SaveCurrentTool();
+    splitByPattern_ = false;
 }
 
 std::optional<edit::Job> MainWindow::planCurrentTool() {
@@ -79,8 +107,9 @@ std::optional<edit::Job> MainWindow::planCurrentTool() {
             return edit::planTrim(openFile_, settings, tag, prompter_, playFile);
         }
         case Tool::split: {
-            edit::SplitPlan plan =
-                edit::planSplit(openFile_, {text(tools_->split->textSec)}, tag, prompter_);
+            const edit::SplitSettings settings{text(tools_->split->textSec),
+                                               std::exchange(splitByPattern_, false)};
+            edit::SplitPlan plan = edit::planSplit(openFile_, settings, tag, prompter_);
             tools_->split->showTexts(plan.framesText, plan.totalText);
             return std::move(plan.job);
         }
@@ -132,6 +161,10 @@ void MainWindow::lockForRun(bool running) {
     for (QAction* action : {c.menuFileOpen, c.buttonOpen, c.menuFileSave, c.buttonSave}) {
         action->setEnabled(!running);
     }
+    c.menuFileRecent->setEnabled(!running);
+    if (running) {
+        writtenText_->hide();  // it spoke of the last run
+    }
     for (int i = 0; i < 5; ++i) {
         c.menuTools[i]->setEnabled(!running);
         c.buttonTools[i]->setEnabled(!running);
@@ -146,8 +179,8 @@ void MainWindow::lockForRun(bool running) {
     }
 }
 
-void MainWindow::saveEnded(const edit::RunResult& result, Tool tool) {
-    if (result.frameCount && analysesOpenFile(tool)) {
+void MainWindow::saveEnded(const edit::RunResult& result, const RunInfo& info) {
+    if (result.frameCount && analysesOpenFile(info.tool)) {
         openFile_.frameCount = *result.frameCount;
     }
     switch (result.outcome) {
@@ -165,10 +198,51 @@ void MainWindow::saveEnded(const edit::RunResult& result, Tool tool) {
             break;
     }
     if (!result.skipped.empty()) {
-        desktop_.message(skippedText(result.skipped), fromUtf8(edit::messages::saveErrorTitle),
-                         MessageIcon::Information);
+        desktop_.message(QStringLiteral("Not written:"), fromUtf8(edit::messages::saveErrorTitle),
+                         MessageIcon::Information, skippedLines(result.skipped));
     }
-    setStatusText(QStringLiteral("Ready"));
+    if (!info.play) {
+        showWritten(result.written);
+    }
+    setStatusText(result.outcome == edit::Outcome::cancelled ? stoppedText(result, info)
+                                                             : QStringLiteral("Ready"));
+}
+
+QString MainWindow::stoppedText(const edit::RunResult& result, const RunInfo& info) {
+    const QString written = result.written.empty()
+                                ? QStringLiteral("nothing written")
+                                : outputsText(result.written.size(), info.tool, info.batchTool) +
+                                      QStringLiteral(" written");
+    if (info.sources == 0) {
+        return QStringLiteral("Stopped; ") + written;
+    }
+    return QStringLiteral("Stopped after %1 of %2 files; %3")
+        .arg(QLocale().toString(static_cast<qulonglong>(result.sourcesDone)),
+             QLocale().toString(static_cast<qulonglong>(info.sources)), written);
+}
+
+void MainWindow::showWritten(const std::vector<std::filesystem::path>& written) {
+    if (written.empty()) {
+        writtenText_->hide();
+        return;
+    }
+    // Long names are cut in the middle, so the status bar never makes the window wider.
+    const QFontMetrics metrics = writtenText_->fontMetrics();
+    const auto name = [&](const std::filesystem::path& path) {
+        const QString shown = metrics.elidedText(toQString(path.filename()), Qt::ElideMiddle,
+                                                 metrics.averageCharWidth() * 32);
+        return QStringLiteral("<b>%1</b>").arg(shown.toHtmlEscaped());
+    };
+    QString text = written.size() == 1 ? QStringLiteral("Wrote %1").arg(name(written.front()))
+                                       : QStringLiteral("Wrote %1 files, %2 to %3")
+                                             .arg(written.size())
+                                             .arg(name(written.front()), name(written.back()));
+    const QString folder = toQString(written.front().parent_path());
+    text += QStringLiteral(" &ndash; <a href=\"%1\">Open Folder</a>")
+                .arg(QUrl::fromLocalFile(folder).toString(QUrl::FullyEncoded).toHtmlEscaped());
+    writtenText_->setText(text);
+    writtenText_->setToolTip(folder);
+    writtenText_->show();
 }
 
 }  // namespace tarvolin::ui

@@ -4,9 +4,14 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <QMimeDatabase>
 #include <QSettings>
 #include <QUrl>
+
+#include "ui/message_dialog.h"
+#include "ui/mime_handlers.h"
 
 namespace tarvolin::ui {
 namespace {
@@ -28,8 +33,16 @@ QMessageBox::Icon toQt(MessageIcon icon) {
 
 }  // namespace
 
-void QtDesktop::message(const QString& text, const QString& title, MessageIcon icon) {
+void QtDesktop::message(const QString& text, const QString& title, MessageIcon icon,
+                        const QStringList& details) {
+    if (details.size() > 1) {
+        makeListMessage(text, title, icon, details, owner_)->exec();
+        return;
+    }
     QMessageBox box(toQt(icon), title, text, QMessageBox::Ok, owner_);
+    if (!details.isEmpty()) {
+        box.setInformativeText(details.constFirst());
+    }
     box.exec();
 }
 
@@ -38,12 +51,18 @@ bool QtDesktop::question(const QString& text, const QString& title) {
                                  QMessageBox::No) == QMessageBox::Yes;
 }
 
-QString QtDesktop::runFileDialog(bool save) {
-    QFileDialog dialog(owner_, save ? QStringLiteral("Save MP3") : QStringLiteral("Open MP3"));
+QString QtDesktop::runFileDialog(bool save, const QString& title, const QString& start) {
+    QFileDialog dialog(owner_, title);
     dialog.setNameFilters(QString::fromLatin1(kMp3Filters).split(QStringLiteral(";;")));
     dialog.setDefaultSuffix(QStringLiteral("mp3"));
-    if (!lastPath_.isEmpty()) {
-        dialog.selectFile(lastPath_);
+    const QFileInfo startInfo(start);
+    if (startInfo.isDir()) {
+        dialog.setDirectory(start);
+    } else if (!start.isEmpty()) {
+        if (startInfo.isAbsolute()) {
+            dialog.setDirectory(startInfo.absolutePath());
+        }
+        dialog.selectFile(startInfo.fileName());
     }
     if (save) {
         dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -58,24 +77,29 @@ QString QtDesktop::runFileDialog(bool save) {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return {};
     }
-    lastPath_ = dialog.selectedFiles().constFirst();
-    return lastPath_;
+    return dialog.selectedFiles().constFirst();
 }
 
-QString QtDesktop::openFileName() {
-    return runFileDialog(false);
+QString QtDesktop::openFileName(const QString& startDir) {
+    return runFileDialog(false, QStringLiteral("Open MP3"), startDir);
 }
 
-QString QtDesktop::saveFileName() {
-    return runFileDialog(true);
+QString QtDesktop::saveFileName(const QString& title, const QString& start) {
+    return runFileDialog(true, title, start);
 }
 
-QString QtDesktop::folderName(const QString& title) {
-    return QFileDialog::getExistingDirectory(owner_, title, QString(), QFileDialog::ShowDirsOnly);
+QString QtDesktop::folderName(const QString& title, const QString& startDir) {
+    return QFileDialog::getExistingDirectory(owner_, title, startDir, QFileDialog::ShowDirsOnly);
 }
 
-void QtDesktop::openWithShell(const QString& path) {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+bool QtDesktop::openWithShell(const QString& path) {
+    // The launcher itself says yes even when nothing takes the file; the desktop's own lists
+    // of programs tell whether anything will.
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(path);
+    if (type.isValid() && !desktopHasHandler(type.name())) {
+        return false;
+    }
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
 void QtDesktop::startTextEditor(const QString& path) {

@@ -13,12 +13,13 @@ public:
     // Dialogs are owned by owner once it is set (the main window).
     void setOwner(QWidget* owner) { owner_ = owner; }
 
-    void message(const QString& text, const QString& title, MessageIcon icon) override;
+    void message(const QString& text, const QString& title, MessageIcon icon,
+                 const QStringList& details) override;
     bool question(const QString& text, const QString& title) override;
-    QString openFileName() override;
-    QString saveFileName() override;
-    QString folderName(const QString& title) override;
-    void openWithShell(const QString& path) override;
+    QString openFileName(const QString& startDir) override;
+    QString saveFileName(const QString& title, const QString& start) override;
+    QString folderName(const QString& title, const QString& startDir) override;
+    bool openWithShell(const QString& path) override;
     void startTextEditor(const QString& path) override;
     QString tempDir() override;
     QVariant readSetting(const QString& section, const QString& key,
@@ -27,11 +28,9 @@ public:
     QString programDir() override;
 
 private:
-    QString runFileDialog(bool save);
+    QString runFileDialog(bool save, const QString& title, const QString& start);
 
     QPointer<QWidget> owner_;
-    // The open and save dialogs start where the last one of them ended.
-    QString lastPath_;
 };
 
 }  // namespace tarvolin::ui

@@ -91,11 +91,15 @@ ToolArea::ToolArea(Desktop& desktop, std::function<std::int64_t()> frameCount, Q
     auto* inner = new QVBoxLayout;
     inner->setContentsMargins(twipsX(*this, 120), 0, twipsX(*this, 120), 0);
     inner->setSpacing(twipsY(*this, 105));
+    // The Batch panel grows with the window, for its long paths; the others keep their width.
+    batch->setGrowsWithWindow(true);
     for (std::size_t i = 0; i < kToolTexts.size(); ++i) {
         helps_[i] =
             makeHelpFrame(QString::fromLatin1(kToolTexts[i].name), helpLines(kToolTexts[i]), this);
-        inner->addWidget(panels_[i], 0, Qt::AlignLeft);
-        inner->addWidget(helps_[i], 0, Qt::AlignLeft);
+        helps_[i]->setGrowsWithWindow(panels_[i]->growsWithWindow());
+        const Qt::Alignment align = panels_[i]->growsWithWindow() ? Qt::Alignment() : Qt::AlignLeft;
+        inner->addWidget(panels_[i], 0, align);
+        inner->addWidget(helps_[i], 0, align);
     }
     inner->addStretch(1);
     column->addLayout(inner, 1);
@@ -106,8 +110,13 @@ ToolArea::ToolArea(Desktop& desktop, std::function<std::int64_t()> frameCount, Q
                           panels_[i]->minimumWidth()});
     }
     for (std::size_t i = 0; i < kToolTexts.size(); ++i) {
-        panels_[i]->setFixedWidth(width);
-        helps_[i]->setFixedWidth(width);
+        for (ToolFrame* frame : {panels_[i], helps_[i]}) {
+            if (frame->growsWithWindow()) {
+                frame->setMinimumWidth(width);
+            } else {
+                frame->setFixedWidth(width);
+            }
+        }
     }
     // At start only the Trim tool shows, as the title says.
     for (std::size_t i = 1; i < kToolTexts.size(); ++i) {

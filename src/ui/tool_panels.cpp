@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "edit/lengths.h"
+#include "edit/tools/auto_split.h"
 #include "ui/join_list.h"
 #include "ui/length_field.h"
 #include "ui/record_text.h"
@@ -40,6 +41,11 @@ ToolFrame::ToolFrame(const QString& name, QWidget* parent) : QFrame(parent) {
     // 5895 twips wide inside the tool area, as designed; never narrower than the controls.
     setMinimumWidth(twipsX(*this, 5895));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Maximum);
+}
+
+void ToolFrame::setGrowsWithWindow(bool grows) {
+    grows_ = grows;
+    setSizePolicy(grows ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Maximum);
 }
 
 QFrame* makeLine(const QString& name, QWidget* parent) {
@@ -128,7 +134,12 @@ SplitPanel::SplitPanel(std::function<std::int64_t()> frameCount, QWidget* parent
     grid->addWidget(makeLine(QStringLiteral("SplitLine"), this), 3, 0, 1, 5);
     buttonSave =
         makeButton(QStringLiteral("SplitButtonSave"), QStringLiteral("Save Split Sections"), this);
-    grid->addLayout(buttonRow({buttonSave}), 4, 0, 1, 5);
+    buttonPattern = makeButton(QStringLiteral("SplitButtonPattern"),
+                               QStringLiteral("Save With One Name Pattern..."), this);
+    buttonPattern->setToolTip(
+        QStringLiteral("Asks once for a name such as \"song - part {n}.mp3\"; {n} becomes each "
+                       "section's number"));
+    grid->addLayout(buttonRow({buttonSave, buttonPattern}), 4, 0, 1, 5);
     grid->setColumnStretch(5, 1);
     connect(textSec, &LengthField::focusLost, this, &SplitPanel::sectionLengthLeft);
 }
@@ -150,14 +161,16 @@ void SplitPanel::showTexts(const std::string& framesText, const std::string& tot
 }
 
 void SplitPanel::frameCountChanged() {
-    if (checkAuto->isChecked()) {
-        return;  // auto split's values were found for the file's size, not its count
-    }
     bool ok = false;
     const std::int64_t frames = textFrames->text().toLongLong(&ok);
-    if (ok && frames > 0) {
-        textTotal->setText(fromUtf8(edit::digitsText(edit::splitTotal(frameCount_(), frames))));
+    if (!ok || frames <= 0) {
+        return;
     }
+    // Auto split's section length was found from the file's size; its total counts the same
+    // way it did then.
+    const std::int64_t total = checkAuto->isChecked() ? edit::autoSplitTotal(frameCount_(), frames)
+                                                      : edit::splitTotal(frameCount_(), frames);
+    textTotal->setText(fromUtf8(edit::digitsText(total)));
 }
 
 void SplitPanel::setLengthFieldsEnabled(bool enabled) {

@@ -21,6 +21,12 @@ class LockedField;
 class ToolFrame : public QFrame {
 public:
     ToolFrame(const QString& name, QWidget* parent);
+    // The Batch panel and its help grow with the window, so that long paths show whole.
+    bool growsWithWindow() const { return grows_; }
+    void setGrowsWithWindow(bool grows);
+
+private:
+    bool grows_ = false;
 };
 
 class TrimPanel : public ToolFrame {
@@ -48,6 +54,8 @@ public:
     LockedField* textTotal = nullptr;
     QCheckBox* checkAuto = nullptr;
     QPushButton* buttonSave = nullptr;
+    // Beside the save button: every section named at once from one pattern.
+    QPushButton* buttonPattern = nullptr;
 
 private:
     void sectionLengthLeft();

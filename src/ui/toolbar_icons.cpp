@@ -13,18 +13,6 @@ namespace {
 
 constexpr int kSize = 32;  // drawn large, scaled down by the toolbar
 
-// A short stretch of waveform bars between x0 and x1, the picture of "some audio".
-void drawWave(QPainter& p, double x0, double x1, const QColor& color) {
-    constexpr std::array<double, 9> heights = {0.35, 0.7, 0.5, 0.9, 0.6, 0.8, 0.4, 0.65, 0.3};
-    p.setPen(QPen(color, 2.2, Qt::SolidLine, Qt::RoundCap));
-    const double step = (x1 - x0) / (heights.size() - 1);
-    for (std::size_t i = 0; i < heights.size(); ++i) {
-        const double h = heights[i] * 10;
-        const double x = x0 + step * static_cast<double>(i);
-        p.drawLine(QPointF(x, 16 - h), QPointF(x, 16 + h));
-    }
-}
-
 // A transparent square with what paint draws on it, smoothed.
 QPixmap picture(void (*paint)(QPainter&)) {
     QPixmap pixmap(kSize, kSize);
@@ -37,41 +25,57 @@ QPixmap picture(void (*paint)(QPainter&)) {
 }
 
 const QColor kWave(40, 90, 170);
-const QColor kMark(200, 40, 40);
-const QColor kFaint(160, 170, 185);
 
+// The four tools are told apart by colour first and shape second: a tile of its own colour
+// with a white sign on it.
+void tile(QPainter& p, const QColor& color) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(color);
+    p.drawRoundedRect(QRectF(1.5, 1.5, 29, 29), 6, 6);
+    p.setPen(QPen(Qt::white, 2.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+}
+
+// Trim: the ends cut off, brackets closing in on what is kept.
 void paintTrim(QPainter& p) {
-    drawWave(p, 3, 29, kFaint);
-    drawWave(p, 10, 22, kWave);
-    p.setPen(QPen(kMark, 2));
-    p.drawLine(8, 3, 8, 29);
-    p.drawLine(24, 3, 24, 29);
+    tile(p, QColor(226, 105, 28));
+    p.drawPolyline(QPolygonF({{10, 8}, {7, 8}, {7, 24}, {10, 24}}));
+    p.drawPolyline(QPolygonF({{22, 8}, {25, 8}, {25, 24}, {22, 24}}));
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(12, 13, 8, 6));
 }
 
+// Split: one piece of audio cut in three.
 void paintSplit(QPainter& p) {
-    drawWave(p, 3, 13, kWave);
-    drawWave(p, 19, 29, kWave);
-    p.setPen(QPen(kMark, 2, Qt::DashLine));
-    p.drawLine(16, 2, 16, 30);
+    tile(p, QColor(37, 99, 205));
+    p.setBrush(Qt::white);
+    p.setPen(Qt::NoPen);
+    for (int i = 0; i < 3; ++i) {
+        p.drawRect(QRectF(5 + i * 8.2, 11, 5.6, 10));
+    }
 }
 
+// Join: two pieces and the sign that adds them.
 void paintJoin(QPainter& p) {
-    drawWave(p, 2, 11, kWave);
-    drawWave(p, 21, 30, QColor(30, 140, 90));
-    p.setPen(QPen(kMark, 2.5));
-    p.drawLine(13, 16, 19, 16);
-    p.drawLine(16, 13, 16, 19);
+    tile(p, QColor(34, 150, 80));
+    p.setBrush(Qt::white);
+    p.setPen(Qt::NoPen);
+    p.drawRect(QRectF(4.5, 11, 7, 10));
+    p.drawRect(QRectF(20.5, 11, 7, 10));
+    p.setPen(QPen(Qt::white, 2.4, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(16, 12), QPointF(16, 20));
+    p.drawLine(QPointF(12, 16), QPointF(20, 16));
 }
 
+// Preview: play the start.
 void paintPreview(QPainter& p) {
-    drawWave(p, 3, 29, kFaint);
-    drawWave(p, 3, 13, kWave);
+    tile(p, QColor(140, 60, 180));
     QPainterPath triangle;
-    triangle.moveTo(15, 8);
-    triangle.lineTo(29, 16);
-    triangle.lineTo(15, 24);
+    triangle.moveTo(11, 8);
+    triangle.lineTo(24, 16);
+    triangle.lineTo(11, 24);
     triangle.closeSubpath();
-    p.fillPath(triangle, QColor(30, 140, 90));
+    p.fillPath(triangle, Qt::white);
 }
 
 void paintBatch(QPainter& p) {
@@ -119,7 +123,56 @@ constexpr std::array<IconSource, 11> kIcons = {{
     {"help-contents", QStyle::SP_CustomBase, paintHelp},
 }};
 
+// The program's icon, as packaging/tarvolin.svg draws it, on a canvas of 128 units.
+void paintAppIcon(QPainter& p) {
+    QLinearGradient strip(0, 122, 0, 6);
+    strip.setColorAt(0, QColor(0x12, 0x30, 0x6b));
+    strip.setColorAt(1, QColor(0x3f, 0x7f, 0xd6));
+    p.setPen(Qt::NoPen);
+    p.setBrush(strip);
+    p.drawRoundedRect(QRectF(6, 6, 116, 116), 20, 20);
+    p.setPen(QPen(Qt::white, 6, Qt::SolidLine, Qt::RoundCap));
+    constexpr std::array<std::array<int, 3>, 8> wave = {{{22, 56, 72},
+                                                         {32, 44, 84},
+                                                         {42, 34, 94},
+                                                         {52, 48, 80},
+                                                         {76, 40, 88},
+                                                         {86, 30, 98},
+                                                         {96, 50, 78},
+                                                         {106, 58, 70}}};
+    for (const auto& [x, y1, y2] : wave) {
+        p.drawLine(x, y1, x, y2);
+    }
+    const QColor cut(0xff, 0xc9, 0x3c);
+    QPen dashed(cut, 3, Qt::CustomDashLine, Qt::RoundCap);
+    dashed.setDashPattern({2, 5.0 / 3});
+    p.setPen(dashed);
+    p.drawLine(64, 38, 64, 102);
+    p.setPen(QPen(cut, 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QPointF(56, 15), 5, 5);
+    p.drawEllipse(QPointF(72, 15), 5, 5);
+    p.drawLine(59, 20, 69, 36);
+    p.drawLine(69, 20, 59, 36);
+    p.drawPolyline(QPolygonF({{57, 114}, {64, 104}, {71, 114}}));
+}
+
 }  // namespace
+
+QIcon appIcon() {
+    QIcon icon;
+    for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(size / 128.0, size / 128.0);
+        paintAppIcon(p);
+        p.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
 
 QIcon toolbarIcon(int image) {
     if (image < 1 || image > static_cast<int>(kIcons.size())) {

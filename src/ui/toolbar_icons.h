@@ -8,4 +8,8 @@ namespace tarvolin::ui {
 // else a picture drawn here, so a button never shows empty.
 QIcon toolbarIcon(int image);
 
+// The program's own icon, drawn at the sizes a desktop asks for (the window's title bar, the
+// task switcher, the dock).
+QIcon appIcon();
+
 }  // namespace tarvolin::ui

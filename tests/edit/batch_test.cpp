@@ -87,6 +87,7 @@ TEST_F(Batch, PreviewWritesOnePerFileAndSkipsWhatItCannotUse) {
     ASSERT_EQ(result.skipped.size(), 2u);
     EXPECT_EQ(result.skipped[0].path, src() / "notmpeg.mp3");
     EXPECT_EQ(result.skipped[1].path, src() / "short.mp3");
+    EXPECT_EQ(result.sourcesDone, 4u) << "the files skipped are dealt with too";
     EXPECT_FALSE(result.frameCount) << "the open file is not touched";
 
     // 38 frames each; the ID3v2 tag is not copied, the VBR one gets a Xing frame.
@@ -222,6 +223,7 @@ TEST_F(Batch, CancelKeepsTheFilesAlreadyDoneAndNoPartOfTheRest) {
     EXPECT_EQ(result.outcome, Outcome::cancelled);
     EXPECT_EQ(result.written, std::vector{out() / "a.mp3"});
     EXPECT_EQ(listing(out()), std::vector<std::string>{"a.mp3"});
+    EXPECT_EQ(result.sourcesDone, 1u) << "how far the run came, for the window to say";
 }
 
 // A Xing or VBRI count the scan does not believe, or none at all: the source is walked for its

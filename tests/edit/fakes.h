@@ -58,8 +58,21 @@ public:
         answers_.pop_front();
         return answer;
     }
+    // Section dialogs and the pattern dialog take their answers from the same script.
+    std::filesystem::path askSectionFileName(const SaveRequest& request) override {
+        requests.push_back(request);
+        return askSaveFileName();
+    }
+    std::filesystem::path askNamePattern(const SaveRequest& request) override {
+        requests.push_back(request);
+        return askSaveFileName();
+    }
     void message(std::string_view text, std::string_view title, Icon icon) override {
         messages.push_back({std::string(text), std::string(title), icon});
+    }
+    void explain(const Message& m, std::string_view detail) override {
+        show(m);
+        details.emplace_back(detail);
     }
     // Answers in order from confirmAnswers; once they run out the answer is No.
     bool confirm(std::string_view text, std::string_view title) override {
@@ -73,7 +86,9 @@ public:
     }
 
     int asked = 0;
+    std::vector<SaveRequest> requests;  // what each section or pattern dialog was for
     std::vector<Shown> messages;
+    std::vector<std::string> details;  // the second lines of explained messages
     std::deque<bool> confirmAnswers;
     std::vector<Question> questions;
 

@@ -115,10 +115,11 @@ TEST_F(WindowTest, MenusHaveTheirCaptionsAccessKeysAndShortcuts) {
     EXPECT_EQ(find<QMenu>("menuHelp")->title(), "&Help");
     QStringList fileItems;
     for (QAction* action : find<QMenu>("menuFile")->actions()) {
-        fileItems << action->objectName();
+        fileItems << (action->menu() != nullptr ? action->menu()->objectName()
+                                                : action->objectName());
     }
-    EXPECT_EQ(fileItems,
-              QStringList({"menuFileOpen", "menuFileSave", "menuBlanker0", "menuFileExit"}));
+    EXPECT_EQ(fileItems, QStringList({"menuFileOpen", "menuFileSave", "menuFileRecent",
+                                      "menuBlanker0", "menuFileExit"}));
     EXPECT_TRUE(find<QAction>("menuBlanker2")->isSeparator());
     EXPECT_TRUE(find<QAction>("menuBlanker3")->isSeparator());
 }

@@ -1,5 +1,7 @@
 #include "fake_desktop.h"
 
+#include <QFileInfo>
+
 namespace tarvolin::ui::test {
 
 QString FakeDesktop::answer(std::deque<QString>& answers) {
@@ -12,12 +14,13 @@ QString FakeDesktop::answer(std::deque<QString>& answers) {
     return next;
 }
 
-void FakeDesktop::message(const QString& text, const QString& title, MessageIcon icon) {
-    messages.push_back({text, title, icon});
+void FakeDesktop::message(const QString& text, const QString& title, MessageIcon icon,
+                          const QStringList& details) {
+    messages.push_back({text, title, icon, details});
 }
 
 bool FakeDesktop::question(const QString& text, const QString& title) {
-    questions.push_back({text, title});
+    questions.push_back({text, title, MessageIcon::None, {}});
     if (questionAnswers.empty()) {
         ++unexpectedDialogs;
         return false;
@@ -27,21 +30,28 @@ bool FakeDesktop::question(const QString& text, const QString& title) {
     return yes;
 }
 
-QString FakeDesktop::openFileName() {
+QString FakeDesktop::openFileName(const QString& startDir) {
+    openDialogs.push_back({QString(), startDir});
     return answer(openAnswers);
 }
 
-QString FakeDesktop::saveFileName() {
+QString FakeDesktop::saveFileName(const QString& title, const QString& start) {
     ++saveDialogs;
+    saveDialogsAsked.push_back({title, start});
     return answer(saveAnswers);
 }
 
-QString FakeDesktop::folderName(const QString&) {
+QString FakeDesktop::folderName(const QString& title, const QString& startDir) {
+    folderDialogs.push_back({title, startDir});
     return answer(folderAnswers);
 }
 
-void FakeDesktop::openWithShell(const QString& path) {
+bool FakeDesktop::openWithShell(const QString& path) {
+    if (noProgramFor.contains(QFileInfo(path).suffix())) {
+        return false;
+    }
     shellOpened << path;
+    return true;
 }
 
 void FakeDesktop::startTextEditor(const QString& path) {

@@ -15,6 +15,13 @@ struct ShownMessage {
     QString text;
     QString title;
     MessageIcon icon = MessageIcon::None;
+    QStringList details;
+};
+
+// A file dialog as the window asked for it.
+struct AskedDialog {
+    QString title;
+    QString start;
 };
 
 // A desktop that answers dialogs from a script and remembers everything it was asked to show.
@@ -31,17 +38,23 @@ public:
     std::vector<ShownMessage> messages;
     std::vector<ShownMessage> questions;  // no icon
     QStringList shellOpened;
+    // Documents of these kinds (suffixes) have no program to open them: openWithShell says so.
+    QStringList noProgramFor;
+    std::vector<AskedDialog> openDialogs;
+    std::vector<AskedDialog> saveDialogsAsked;
+    std::vector<AskedDialog> folderDialogs;
     QStringList editorStarted;
     QMap<QString, QVariant> settings;  // "Section/Key"
     QString programDirectory = QStringLiteral("/opt/tarvolin/bin");
 
-    void message(const QString& text, const QString& title, MessageIcon icon) override;
+    void message(const QString& text, const QString& title, MessageIcon icon,
+                 const QStringList& details) override;
     // Answers from questionAnswers; with none left it answers No, the default button.
     bool question(const QString& text, const QString& title) override;
-    QString openFileName() override;
-    QString saveFileName() override;
-    QString folderName(const QString& title) override;
-    void openWithShell(const QString& path) override;
+    QString openFileName(const QString& startDir) override;
+    QString saveFileName(const QString& title, const QString& start) override;
+    QString folderName(const QString& title, const QString& startDir) override;
+    bool openWithShell(const QString& path) override;
     void startTextEditor(const QString& path) override;
     QString tempDir() override;
     QVariant readSetting(const QString& section, const QString& key,

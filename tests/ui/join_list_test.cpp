@@ -42,15 +42,19 @@ TEST_F(JoinListTest, DroppedFilesJoinInDropOrder) {
     EXPECT_EQ(textOf("StatusPanel2"), "Ready");
 }
 
-TEST_F(JoinListTest, DropStopsAtTheFirstFileThatIsNotMpeg) {
+// Every MPEG file of a drop joins; one message names each file left out.
+TEST_F(JoinListTest, DropKeepsEveryMpegFileAndNamesEachOneRefused) {
     const QString noise = write("noise.mp3", tarvolin::test::junk(3000));
-    drop({a, noise, c});
-    EXPECT_EQ(joinLines(), QStringList({"1. a.mp3 - 128"}));
+    const QString text = write("notes.txt", tarvolin::test::junk(30));
+    drop({a, noise, c, text});
+    EXPECT_EQ(joinLines(), QStringList({"1. a.mp3 - 128", "2. c.mp3 - 192"}));
     ASSERT_EQ(desktop.messages.size(), 1u);
     EXPECT_EQ(desktop.messages[0].text, "Not An MPEG File");
     EXPECT_EQ(desktop.messages[0].title, "Rodorir Udirar: File Error");
     EXPECT_EQ(desktop.messages[0].icon, MessageIcon::Error);
-    EXPECT_EQ(window->joinFiles().size(), 1u);
+    EXPECT_EQ(desktop.messages[0].details, QStringList({"noise.mp3", "notes.txt"}));
+    EXPECT_EQ(window->joinFiles().size(), 2u);
+    EXPECT_EQ(window->openFile().path.filename(), "c.mp3");
 }
 
 TEST_F(JoinListTest, DeleteRenumbersAndSelectsTheFirstLine) {

@@ -1,5 +1,6 @@
 // Opening files: the three places that show the open file, failures, and View Data.
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QPushButton>
 
@@ -99,7 +100,8 @@ TEST_F(OpenTest, TaggedFileFillsTheTagPanel) {
     EXPECT_EQ(find<QComboBox>("id3v1edit6")->currentIndex(), 0);
 }
 
-TEST_F(OpenTest, FileThatIsNotMpegIsRefusedAndThePanelsKeepThePreviousFile) {
+// A refused file changes nothing: the file open before stays open, shown and usable.
+TEST_F(OpenTest, FileThatIsNotMpegIsRefusedNamedAndThePreviousFileStaysOpen) {
     open(write("good.mp3", tarvolin::test::cbrStream(100).bytes));
     const QStringList before = rows();
     const std::array<QString, 3> bad = {
@@ -114,10 +116,19 @@ TEST_F(OpenTest, FileThatIsNotMpegIsRefusedAndThePanelsKeepThePreviousFile) {
         EXPECT_EQ(desktop.messages[0].text, "Not An MPEG File");
         EXPECT_EQ(desktop.messages[0].title, "Rodorir Udirar: File Error");
         EXPECT_EQ(desktop.messages[0].icon, MessageIcon::Error);
-        EXPECT_TRUE(window->openFile().path.empty());
+        EXPECT_EQ(desktop.messages[0].details, QStringList({QDir::toNativeSeparators(path)}));
+        EXPECT_EQ(window->openFile().path, dir.file("good.mp3"));
         EXPECT_EQ(rows(), before);
         EXPECT_EQ(textOf("currentfiletext"), "good.mp3");
     }
+    // Save still works on the file shown.
+    find<QLineEdit>("TrimTextSec0")->setText("1000");
+    desktop.messages.clear();
+    desktop.saveAnswers.push_back(pathOf("trimmed.mp3"));
+    trigger("menuFileSave");
+    waitForRun();
+    EXPECT_TRUE(desktop.messages.empty());
+    EXPECT_TRUE(QFile::exists(pathOf("trimmed.mp3")));
 }
 
 TEST_F(OpenTest, CancelledDialogChangesNothing) {

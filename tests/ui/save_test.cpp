@@ -151,8 +151,10 @@ TEST_F(SaveTest, SplitSaysWhichSectionsItCouldNotWrite) {
     EXPECT_EQ(textOf("SplitTextTotal"), "4");
     EXPECT_EQ(filesInDir(), QStringList({"part1.mp3", "part2.mp3", "part3.mp3", "song.mp3"}));
     ASSERT_EQ(desktop.messages.size(), 1u);
-    EXPECT_TRUE(desktop.messages[0].text.startsWith("Not written:\npart4.mp3 - "))
-        << desktop.messages[0].text.toStdString();
+    EXPECT_EQ(desktop.messages[0].text, "Not written:");
+    ASSERT_EQ(desktop.messages[0].details.size(), 1);
+    EXPECT_TRUE(desktop.messages[0].details[0].startsWith("part4.mp3 - "))
+        << desktop.messages[0].details[0].toStdString();
     EXPECT_EQ(desktop.messages[0].icon, MessageIcon::Information);
 }
 
@@ -360,7 +362,7 @@ TEST_F(SaveTest, DuringARunTheWindowLocksWhatTheRunReadsAndCancelLeavesNothing) 
     waitForRun();
     EXPECT_EQ(filesInDir(), QStringList({"song.mp3"}));
     EXPECT_TRUE(desktop.messages.empty());
-    EXPECT_EQ(textOf("StatusPanel2"), "Ready");
+    EXPECT_EQ(textOf("StatusPanel2"), "Stopped; nothing written");
     EXPECT_FALSE(find<QWidget>("StatusProgress")->isVisible());
     EXPECT_FALSE(find<QWidget>("StatusCancel")->isVisible());
     EXPECT_TRUE(find<QAction>("menuFileSave")->isEnabled());

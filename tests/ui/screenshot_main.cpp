@@ -1,8 +1,10 @@
 // Takes the picture of the window for the README: the window with a file open, as a person
 // would see it, grabbed to a PNG. Not a test; scripts/screenshot runs it under a virtual display.
-// Usage: ui_screenshot FILE.mp3 OUT.png [TOOL]
+// Usage: ui_screenshot FILE.mp3 OUT.png [TOOL] [screen]; with "screen" the picture is the whole
+// screen, to show the window on it.
 #include <QApplication>
 #include <QPixmap>
+#include <QScreen>
 #include <QTimer>
 
 #include <cstdio>
@@ -16,6 +18,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: ui_screenshot FILE.mp3 OUT.png [TOOL 1-5]\n");
         return 2;
     }
+    tarvolin::ui::presentToDesktop();
     tarvolin::ui::test::FakeDesktop desktop;
     tarvolin::ui::MainWindow window(desktop);
     window.show();
@@ -36,7 +39,9 @@ int main(int argc, char** argv) {
     int status = 1;
     // Once the window has been laid out and painted.
     QTimer::singleShot(500, &window, [&] {
-        status = window.grab().save(out) ? 0 : 1;
+        const bool wholeScreen = argc > 4 && QString::fromLocal8Bit(argv[4]) == "screen";
+        const QPixmap picture = wholeScreen ? window.screen()->grabWindow(0) : window.grab();
+        status = picture.save(out) ? 0 : 1;
         QCoreApplication::quit();
     });
     QApplication::exec();

@@ -219,7 +219,7 @@ TEST_F(ToolCommandsTest, BatchSplitRunsOverTheSourceDirectory) {
               QStringList({"Part 1 a.mp3", "Part 2 a.mp3", "Part 3 a.mp3"}));
     // b.mp3 holds less than two sections: the window says it was left out.
     ASSERT_EQ(desktop.messages.size(), 1u);
-    EXPECT_TRUE(desktop.messages[0].text.contains("b.mp3"));
+    EXPECT_TRUE(desktop.messages[0].details.join('\n').contains("b.mp3"));
 }
 
 TEST_F(ToolCommandsTest, BatchPreviewOfNoFramesSaysSoAndWritesNothing) {
@@ -260,7 +260,7 @@ TEST_F(ToolCommandsTest, BatchJoinJoinsEveryMpegFileOfTheSourceInNameOrder) {
     // No output directory is needed for a join; the file that is not MPEG is left out.
     EXPECT_EQ(readBytes(pathOf("all.mp3")), concat({a.bytes, c.bytes}));
     ASSERT_EQ(desktop.messages.size(), 1u);
-    EXPECT_TRUE(desktop.messages[0].text.contains("b.mp3"));
+    EXPECT_TRUE(desktop.messages[0].details.join('\n').contains("b.mp3"));
 }
 
 TEST_F(ToolCommandsTest, FilesGivenAtStartAreOpenedOrJoined) {

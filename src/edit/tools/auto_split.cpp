@@ -43,9 +43,13 @@ std::optional<AutoSplitValues> autoSplitValues(
     if (k >= count) {
         return std::nullopt;
     }
-    const auto total = static_cast<std::int64_t>(
+    return AutoSplitValues{k, digitsText(k), digitsText(framesToMs(k)),
+                           digitsText(autoSplitTotal(count, k))};
+}
+
+std::int64_t autoSplitTotal(std::int64_t count, std::int64_t k) {
+    return static_cast<std::int64_t>(
         std::floor(static_cast<double>(count) / static_cast<double>(k) + 1.0));
-    return AutoSplitValues{k, digitsText(k), digitsText(framesToMs(k)), digitsText(total)};
 }
 
 AutoSplitResult runAutoSplit(core::Mp3FileRecord open, core::Progress& progress) {

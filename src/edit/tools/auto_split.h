@@ -31,6 +31,10 @@ struct AutoSplitValues {
     std::string secText;
     std::string totalText;
 };
+// Sections of k frames in a file of count (frames + 1): floor(count / k + 1), the total auto split
+// shows.
+std::int64_t autoSplitTotal(std::int64_t count, std::int64_t k);
+
 // From the analysis of the open file: count = frames + 1, frameAt(k) the position of frame k
 // (1..frames, rising with k). Nothing when no frame starts beyond kFloppyBytes (the fields then
 // keep their texts).

@@ -251,6 +251,7 @@ void runBatchJob(const BatchJob& job, core::Progress& progress, RunResult& resul
         progress.status(batchProgressText(i + 1, count));
         core::Mp3FileRecord record;
         if (!scanSource(item.source, record, result)) {
+            ++result.sourcesDone;
             continue;
         }
         if (job.tool == BatchTool::split) {
@@ -258,6 +259,7 @@ void runBatchJob(const BatchJob& job, core::Progress& progress, RunResult& resul
         } else if (!previewOne(job, item, record, progress, result)) {
             return;
         }
+        ++result.sourcesDone;
     }
 }
 

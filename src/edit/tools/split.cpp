@@ -8,11 +8,83 @@
 #include "edit/lengths.h"
 #include "edit/messages.h"
 #include "edit/save_pipeline.h"
+#include "edit/tools/section_names.h"
 #include "edit/tools/tool_runs.h"
 #include "edit/writer/files.h"
 #include "edit/writer/frame_range_writer.h"
 
 namespace tarvolin::edit {
+
+namespace {
+
+using Names = std::vector<std::filesystem::path>;
+
+// One dialog per section, each saying which section it names.
+Names askEachName(const core::Mp3FileRecord& open, std::int64_t n, Prompter& prompter) {
+    const std::string stem = open.path.stem().string();
+    Names names;
+    // Two sections given one name would leave only the last of them.
+    std::set<std::filesystem::path> taken;
+    for (std::int64_t k = 1; k <= n; ++k) {
+        std::filesystem::path name =
+            askSectionFileName(prompter, taken, {k, n, sectionFileName(stem, k, n)});
+        if (name.empty()) {
+            return {};
+        }
+        taken.insert(comparableName(name));
+        names.push_back(std::move(name));
+    }
+    return names;
+}
+
+// Section k's name from pattern; the number is expanded in the file name only.
+std::filesystem::path patternName(const std::filesystem::path& pattern, const std::string& stem,
+                                  std::int64_t k, int width) {
+    return pattern.parent_path() / expandNamePattern(pattern.filename().string(), k, stem, width);
+}
+
+// The first of names that exists or repeats an earlier one; empty when there is none.
+std::filesystem::path firstTaken(const Names& names) {
+    std::set<std::filesystem::path> taken;
+    for (const std::filesystem::path& name : names) {
+        if (pathExists(name) || !taken.insert(comparableName(name)).second) {
+            return name;
+        }
+    }
+    return {};
+}
+
+// One pattern for every section, asked again until it names n new files or is cancelled.
+Names askNamesByPattern(const core::Mp3FileRecord& open, std::int64_t n, Prompter& prompter,
+                        std::function<std::filesystem::path(std::int64_t)>& nameOf) {
+    const std::string stem = open.path.stem().string();
+    const int width = sectionNumberWidth(n);
+    for (;;) {
+        const std::filesystem::path pattern =
+            prompter.askNamePattern({0, n, sectionNamePattern(stem)});
+        if (pattern.empty()) {
+            return {};
+        }
+        if (pattern.filename().string().find(kNumberField) == std::string::npos) {
+            prompter.show(messages::patternNeedsNumber);
+            continue;
+        }
+        nameOf = [pattern, stem, width](std::int64_t k) {
+            return patternName(pattern, stem, k, width);
+        };
+        Names names;
+        for (std::int64_t k = 1; k <= n; ++k) {
+            names.push_back(nameOf(k));
+        }
+        const std::filesystem::path taken = firstTaken(names);
+        if (taken.empty()) {
+            return names;
+        }
+        prompter.explain(messages::fileExists, taken.filename().string());
+    }
+}
+
+}  // namespace
 
 SplitPlan planSplit(core::Mp3FileRecord open, const SplitSettings& settings, const TagChoice& tag,
                     Prompter& prompter) {
@@ -33,19 +105,17 @@ SplitPlan planSplit(core::Mp3FileRecord open, const SplitSettings& settings, con
         prompter.show(messages::noValidSplit);
         return plan;
     }
-    // Two sections given one name would leave only the last of them.
-    std::vector<std::filesystem::path> names;
-    std::set<std::filesystem::path> taken;
-    for (std::int64_t k = 1; k <= n; ++k) {
-        std::filesystem::path name = askSaveFileName(prompter, taken);
-        if (name.empty()) {
-            return plan;
-        }
-        taken.insert(comparableName(name));
-        names.push_back(std::move(name));
+    std::function<std::filesystem::path(std::int64_t)> nameOf;
+    Names names = settings.namesByPattern ? askNamesByPattern(open, n, prompter, nameOf)
+                                          : askEachName(open, n, prompter);
+    if (names.empty()) {
+        return plan;
     }
-    plan.job = SplitJob{std::move(open), f, std::move(names),
-                        tag.includeTag ? std::optional(tag.fields) : std::nullopt};
+    SplitJob job{std::move(open), f, std::move(names),
+                 tag.includeTag ? std::optional(tag.fields) : std::nullopt};
+    // Sections the walk finds beyond the scan's count are named by the same pattern.
+    job.nameOf = std::move(nameOf);
+    plan.job = std::move(job);
     return plan;
 }
 

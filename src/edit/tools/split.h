@@ -18,10 +18,11 @@ struct SplitPlan {
     std::optional<Job> job;
 };
 
-// Checks a split of the open file and asks one new name per section; a name already given to
-// an earlier section is refused like an existing file. The run writes every section that holds
-// frames (one that would begin past the analysed end is listed in skipped), and the sections
-// appear together once all are whole.
+// Checks a split of the open file and asks one new name per section ("Save section 3 of 34",
+// offering "song - part 03.mp3"), or with settings.namesByPattern one pattern for them all; a
+// name already given to an earlier section is refused like an existing file. The run writes every
+// section that holds frames (one that would begin past the analysed end is listed in skipped), and
+// the sections appear together once all are whole.
 SplitPlan planSplit(core::Mp3FileRecord open, const SplitSettings& settings, const TagChoice& tag,
                     Prompter& prompter);
 
