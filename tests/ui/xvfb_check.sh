@@ -16,29 +16,35 @@ unset WAYLAND_DISPLAY
 export HOME=$home XDG_CONFIG_HOME=$home/config XDG_RUNTIME_DIR=$home
 export QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=1.25
 
+# The window is looked at until it passes, for up to 20 s: on a loaded machine it may take a
+# while to be laid out, placed and given its icon.
 xvfb-run -a -s "-screen 0 1366x768x24" bash -c '
     title="Tarvolin - Version 1.0"
     "$1" & pid=$!
-    for _ in $(seq 100); do
-        xwininfo -name "$title" >/dev/null 2>&1 && break
+    check() {
+        info=$(xwininfo -name "$title" 2>/dev/null) || { report="no window"; return 1; }
+        icon=$(xprop -name "$title" _NET_WM_ICON 2>/dev/null | head -c 200)
+        class=$(xprop -name "$title" WM_CLASS 2>/dev/null)
+        value() { sed -n "s/^ *$1: *//p" <<<"$info"; }
+        x=$(value "Absolute upper-left X") y=$(value "Absolute upper-left Y")
+        w=$(value Width) h=$(value Height)
+        report="window at $x,$y size ${w}x$h on 1366x768 at scale 1.25; $class"
+        faults=""
+        if (( x < 0 || y < 0 || x + w > 1366 || y + h > 768 )); then
+            faults+=" the window is not inside the screen;"
+        fi
+        grep -q "_NET_WM_ICON(CARDINAL)" <<<"$icon" || faults+=" no _NET_WM_ICON;"
+        grep -qi "\"tarvolin\"" <<<"$class" || faults+=" WM_CLASS does not name tarvolin;"
+        [ -z "$faults" ]
+    }
+    status=1
+    for _ in $(seq 200); do
+        if check; then status=0; break; fi
         sleep 0.1
     done
-    sleep 1  # until the window is laid out and placed
-    info=$(xwininfo -name "$title")
-    icon=$(xprop -name "$title" _NET_WM_ICON | head -c 200)
-    class=$(xprop -name "$title" WM_CLASS)
     kill "$pid"
     wait "$pid" 2>/dev/null || true
-    value() { sed -n "s/^ *$1: *//p" <<<"$info"; }
-    x=$(value "Absolute upper-left X") y=$(value "Absolute upper-left Y")
-    w=$(value Width) h=$(value Height)
-    echo "window at $x,$y size ${w}x$h on 1366x768 at scale 1.25"
-    echo "$class"
-    faults=0
-    if (( x < 0 || y < 0 || x + w > 1366 || y + h > 768 )); then
-        echo "FAULT: the window is not inside the screen"; faults=1
-    fi
-    grep -q "_NET_WM_ICON(CARDINAL)" <<<"$icon" || { echo "FAULT: no _NET_WM_ICON"; faults=1; }
-    grep -qi "\"tarvolin\"" <<<"$class" || { echo "FAULT: WM_CLASS does not name tarvolin"; faults=1; }
-    exit $faults
+    echo "$report"
+    [ "$status" -eq 0 ] || echo "FAULT:$faults"
+    exit $status
 ' check "$1"
