@@ -148,26 +148,11 @@ TEST_F(KeyboardTest, JoinListLinesReorderByDragging) {
 TEST_F(KeyboardTest, FilesDroppedOnTheWindowOpenOrJoin) {
     const QString a = write("a.mp3", tarvolin::test::cbrStream(40).bytes);
     const QString b = write("b.mp3", tarvolin::test::cbrStream(40).bytes);
-    const auto dropOnWindow = [this](const QStringList& paths) {
-        QMimeData mime;
-        QList<QUrl> urls;
-        for (const QString& path : paths) {
-            urls << QUrl::fromLocalFile(path);
-        }
-        mime.setUrls(urls);
-        const QPoint at(10, 10);
-        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(window.get(), &enter);
-        EXPECT_TRUE(enter.isAccepted());
-        QDropEvent dropEvent(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(window.get(), &dropEvent);
-        QApplication::processEvents();
-    };
-    dropOnWindow({a});
+    dropOn(window.get(), {a});
     EXPECT_EQ(window->openFile().path.filename(), "a.mp3");
     EXPECT_EQ(window->currentTool(), Tool::trim);
     EXPECT_TRUE(joinLines().isEmpty());
-    dropOnWindow({a, b});
+    dropOn(window.get(), {a, b});
     EXPECT_EQ(window->currentTool(), Tool::join);
     EXPECT_EQ(joinLines(), QStringList({"1. a.mp3 - 128", "2. b.mp3 - 128"}));
 }

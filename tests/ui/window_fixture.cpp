@@ -67,6 +67,10 @@ void WindowTest::open(const QString& path) {
 void WindowTest::drop(const QStringList& paths) {
     auto* list = find<QListWidget>(QStringLiteral("JoinListMP3"));
     ASSERT_NE(list, nullptr);
+    dropOn(list->viewport(), paths);
+}
+
+void WindowTest::dropOn(QWidget* target, const QStringList& paths) {
     QMimeData mime;
     QList<QUrl> urls;
     for (const QString& path : paths) {
@@ -75,10 +79,10 @@ void WindowTest::drop(const QStringList& paths) {
     mime.setUrls(urls);
     const QPointF at(5, 5);
     QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(list->viewport(), &enter);
+    QApplication::sendEvent(target, &enter);
     ASSERT_TRUE(enter.isAccepted());
     QDropEvent dropEvent(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(list->viewport(), &dropEvent);
+    QApplication::sendEvent(target, &dropEvent);
     // The window takes the files in once the drop itself is over.
     QApplication::processEvents();
 }

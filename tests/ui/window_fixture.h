@@ -46,6 +46,8 @@ protected:
     void open(const QString& path);
     // Drops paths onto the join list, as a file manager would.
     void drop(const QStringList& paths);
+    // Drags the files onto target and drops them there.
+    void dropOn(QWidget* target, const QStringList& paths);
     // Lets the event loop run until the save in progress has finished.
     void waitForRun();
     // Lets the event loop run until done() holds or 30 s have passed; says whether it held.
