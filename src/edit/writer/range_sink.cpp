@@ -24,10 +24,11 @@ void RangeSink::take(std::int64_t pos, const std::uint8_t* bytes, std::size_t n)
     if (writer_.progress().cancelled()) {
         throw core::Cancelled();
     }
-    const std::int64_t decided =
-        frames_.count() > 0 ? frames_.index.last() + 1 : record_.audioStart;
-    advance(std::min({pos + static_cast<std::int64_t>(n), record_.audioEnd + 1, decided}), pos,
-            bytes);
+    // The reader hands over only bytes the walk has gone past, so each belongs to the range of
+    // a frame already found; before the first one nothing is known to be kept.
+    const std::int64_t end = pos + static_cast<std::int64_t>(n);
+    const std::int64_t decided = frames_.count() > 0 ? end : record_.audioStart;
+    advance(std::min(decided, record_.audioEnd + 1), pos, bytes);
 }
 
 void RangeSink::frame(std::int64_t k, std::int64_t pos) {
