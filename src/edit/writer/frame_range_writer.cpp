@@ -20,7 +20,7 @@ namespace detail {
 
 // Frame count, byte count and table of the Xing frame, from the positions of the frames the
 // output holds.
-void fillXing(const OutputFile& file, const Output& out, core::Progress& progress) {
+void fillXing(OutputFile& file, const Output& out, core::Progress& progress) {
     const auto& placed = out.placed;
     const auto frameAt = [&](std::int64_t k) {
         const auto it = std::prev(std::upper_bound(
