@@ -48,10 +48,21 @@ FrameWalk walkFrames(const Mp3FileRecord& record, FrameIndex& frameIndex, Progre
     FrameWalk walk;
     int firstBitRate = -1;
     int steps = 0;
-    // The limit is checked before each frame is taken, so that a limit of 0 takes none.
-    for (std::int64_t pos = findFrame(reader, start, end, &progress);
-         pos <= end && frameIndex.count() < maxFrames;
-         pos = findFrame(reader, pos, end, &progress)) {
+    // The limit is checked before each frame is taken, so that a limit of 0 takes none. From a
+    // frame the next header is almost always where its length ends: one look-up tells, and
+    // findFrame searches only when junk lies between.
+    std::int64_t pos = start;
+    while (pos <= end && frameIndex.count() < maxFrames) {
+        const std::uint8_t* b = reader.bytesAt(pos, 4);
+        int length = frameLengthAt(b);
+        if (length == 0) {
+            pos = findFrame(reader, pos, end, &progress);
+            if (pos > end) {
+                break;
+            }
+            b = reader.bytesAt(pos, 4);
+            length = frameLengthAt(b);
+        }
         if (++steps == kStepsPerReport) {
             steps = 0;
             progress.fraction(pos - start, end - start + 1);
@@ -59,7 +70,6 @@ FrameWalk walkFrames(const Mp3FileRecord& record, FrameIndex& frameIndex, Progre
                 throw Cancelled();
             }
         }
-        const std::uint8_t* b = reader.bytesAt(pos, 4);
         frameIndex.add(pos);
         if (sink != nullptr) {
             sink->frame(frameIndex.count(), pos);
@@ -68,7 +78,7 @@ FrameWalk walkFrames(const Mp3FileRecord& record, FrameIndex& frameIndex, Progre
             firstBitRate = bitRateBits(b);
         }
         walk.mixedBitRates = walk.mixedBitRates || bitRateBits(b) != firstBitRate;
-        pos += frameLength(decodeHeader(b));
+        pos += length;
     }
     const std::int64_t total = end >= start ? end - start + 1 : 0;
     progress.fraction(total, total);
