@@ -52,6 +52,7 @@ FrameWalk walkFrames(const Mp3FileRecord& record, FrameIndex& frameIndex, Progre
     // frame the next header is almost always where its length ends: one look-up tells, and
     // findFrame searches only when junk lies between.
     std::int64_t pos = start;
+    std::int64_t wanted = sink != nullptr ? 1 : kNoFrameWanted;  // the next frame sink hears of
     while (pos <= end && frameIndex.count() < maxFrames) {
         const std::uint8_t* b = reader.bytesAt(pos, 4);
         int length = frameLengthAt(b);
@@ -71,13 +72,16 @@ FrameWalk walkFrames(const Mp3FileRecord& record, FrameIndex& frameIndex, Progre
             }
         }
         frameIndex.add(pos);
-        if (sink != nullptr) {
-            sink->frame(frameIndex.count(), pos);
+        if (frameIndex.count() == wanted) {
+            wanted = sink->frame(wanted, pos);
         }
         if (firstBitRate < 0) {
             firstBitRate = bitRateBits(b);
         }
         walk.mixedBitRates = walk.mixedBitRates || bitRateBits(b) != firstBitRate;
+        // The next headers are about as far apart as this one and the one before: ask for the
+        // one after next now, so that the walk does not wait for memory at every frame.
+        __builtin_prefetch(b + 2 * length);
         pos += length;
     }
     const std::int64_t total = end >= start ? end - start + 1 : 0;

@@ -28,7 +28,12 @@ public:
     // The next frame, which starts at pos.
     void add(std::int64_t pos) {
         if (--untilKept_ == 0) {
-            keep(pos);
+            if (!kept_.empty() && kept_.size() < maxKept_) {
+                kept_.push_back(pos);  // room was taken at the first
+                untilKept_ = stride_;
+            } else {
+                keep(pos);
+            }
         }
         ++count_;
         last_ = pos;

@@ -18,7 +18,7 @@ public:
     RangeSink(Writer& writer, const FramePositions& frames, std::vector<Slot>& slots);
 
     void take(std::int64_t pos, const std::uint8_t* bytes, std::size_t n) override;
-    void frame(std::int64_t k, std::int64_t pos) override;
+    std::int64_t frame(std::int64_t k, std::int64_t pos) override;
     // The walk has found every frame: the ranges still open end now.
     void finish();
 
