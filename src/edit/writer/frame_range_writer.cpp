@@ -167,7 +167,7 @@ void Writer::walk(std::size_t input, std::vector<Slot>& slots) {
         FramePositions{.record = inputs_[input].record, .index = core::FrameIndex(kept)});
     inputs_[input].frames = frames;
     RangeSink sink(*this, *frames, slots);
-    walkInto(*frames, kLastFrame, progress_, &sink);
+    walkInto(*frames, options_.walkUpTo, progress_, &sink);
     sink.finish();
 }
 
