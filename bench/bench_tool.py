@@ -126,6 +126,35 @@ WHERE_TIME_GOES = [
 ]
 
 
+ABOVE_THE_LIMIT = [
+    "What a job costs above its copy limit, from `perf` and `strace` on the 60-minute trims: "
+    "the kernel's copies (page cache to window, window to page cache) are the same as the "
+    "limit's and take over 90 % of the time. Above them: the frame walk, about 1 ms per "
+    "hour-long file, nearly all of it the load of each frame's header, which the kernel's "
+    "copy into the window does not leave in the processor's cache (a prefetch two frame "
+    "lengths ahead hides most of it for CBR; VBR frame lengths vary, so the guess misses "
+    "more often); the frame index (1.1 MB of positions for an hour of 128 kbit/s, about 120 "
+    "page faults more than the copy); four times as many `pread` and `write` calls as the "
+    "limit's 1 MiB blocks (windows of 128 KiB to 1 MiB measured the same); and a trim's "
+    "write past its last kept frame (10 s, 160 kB), cut back once the walk finds the end. "
+    "A batch split also opens, names and closes 60 outputs through unnamed files (`O_TMPFILE`, "
+    "`linkat`, `renameat2`), where the copy limit creates plain files. Mapping the input "
+    "would save the copy into the window (a mapped walk has been measured at 0.96 × `dd`), "
+    "but a file cut short under a mapping raises SIGBUS, and an input that changed since "
+    "its scan must be refused with a message, not end the program.",
+    "The jobs judged against the copy limit miss the 1.10 target by 0.02 to 0.03 (1.12 to "
+    "1.13 × for the hour-long trims, splits and 30-minute previews): that is the walk and "
+    "the index above, about 2 ms of 20. The batch split misses it by 0.14 (1.24 ×): its "
+    "sections are a minute long, so the per-output work (unnamed file, Xing frame, name, "
+    "close) weighs more. mpgtx copies without looking at the frames it copies, and costs "
+    "the same CPU time as tarvolin on the trims (within 0.02) and more on splits and joins.",
+    "The 1 GiB rows' copy limit is not a measure in a run on a loaded machine: the same "
+    "1 GiB copy took from 0.36 to 2.6 s of system time from one run to the next while other "
+    "work wrote to the disk, and here it came out at 2.7 to 3.8 × tarvolin's CPU time. "
+    "mpgtx, run in turn with tarvolin, is the comparison that holds for them.",
+]
+
+
 def fmt_ms(v):
     if v is None:
         return "–"
@@ -264,6 +293,7 @@ def report(results, markdown):
     lines += ["", "The jobs and the peers' commands:", ""]
     lines += ["- " + d for d in meta["jobs"]]
     lines += ["", "## Where the time goes", ""] + WHERE_TIME_GOES
+    lines += ["", "## What still costs above the limit", ""] + ABOVE_THE_LIMIT
     micro = micro_rows(results)
     if micro:
         lines += ["", "## Core passes (Google Benchmark, `tarvolin_core_bench`)", "",
