@@ -1,31 +1,32 @@
 #!/usr/bin/env python3
 """Helpers of scripts/bench.
 
-  copyplan FROM OUTDIR COPYDIR INPUT...  prints the dd commands that copy the bytes a job wrote;
-                                         FROM is "start" or "middle" (where a trim keeps bytes)
+  copyplan COPIER FROM OUTDIR COPYDIR INPUT...
+                                     prints the one command (COPIER, tarvolin_copy_limit) that
+                                     copies the bytes a job wrote; FROM is "start" or "middle"
+                                     (where a trim keeps bytes)
+  time JSON RUNS WARMUP PREPARE NAME CMD [NAME CMD]...
+                                     runs the commands in turn, PREPARE (a shell line) before
+                                     each, and writes wall and CPU times of every run to JSON
   report RESULTS_DIR MARKDOWN        prints the table of a run and writes it to MARKDOWN
 """
 import json
 import os
 import re
 import shlex
+import statistics
+import subprocess
 import sys
+import time
 
 
 def natural_key(name):
     return [int(t) if t.isdigit() else t for t in re.split(r"(\d+)", name)]
 
 
-def dd(src, offset, count, dst, append):
-    cmd = ["dd", "if=" + src, "of=" + dst, "bs=1M", "iflag=skip_bytes,count_bytes",
-           "skip=%d" % offset, "count=%d" % count, "status=none"]
-    if append:
-        cmd += ["oflag=append", "conv=notrunc"]
-    return " ".join(shlex.quote(c) for c in cmd)
-
-
 def copy_plan(start, out_dir, copy_dir, inputs):
-    """The copy limit of a job: dd of as many bytes as each output holds, from its input.
+    """The copy limit of a job: the groups SOURCE OFFSET COUNT TARGET of tarvolin_copy_limit,
+    which copies as many bytes as each output holds, from its input, in one process.
 
     One input: the outputs are consecutive pieces of it (a trim keeps the middle). Several inputs
     and one output: each input whole, appended (a join). Several of each: every output belongs
@@ -33,12 +34,10 @@ def copy_plan(start, out_dir, copy_dir, inputs):
     """
     outputs = sorted(os.listdir(out_dir), key=natural_key)
     sizes = {o: os.path.getsize(os.path.join(out_dir, o)) for o in outputs}
-    cmds = []
+    groups = []
     if len(inputs) > 1 and len(outputs) == 1:
         dst = os.path.join(copy_dir, outputs[0])
-        for i, src in enumerate(inputs):
-            cmds.append(dd(src, 0, os.path.getsize(src), dst, i > 0))
-        return cmds
+        return [(src, 0, os.path.getsize(src), dst) for src in inputs]
     offsets = {}
     for o in outputs:
         if len(inputs) == 1:
@@ -50,38 +49,109 @@ def copy_plan(start, out_dir, copy_dir, inputs):
             # immaterial, but the bytes should be the ones the job reads.
             spare = os.path.getsize(src) - sizes[o]
             offsets[src] = spare // 2 if start == "middle" else 0
-        cmds.append(dd(src, offsets[src], sizes[o], os.path.join(copy_dir, o), False))
+        # Outputs with their own Xing frames or tags can hold a little more than their input.
+        offset = max(0, min(offsets[src], os.path.getsize(src) - sizes[o]))
+        groups.append((src, offset, sizes[o], os.path.join(copy_dir, o)))
         offsets[src] += sizes[o]
-    return cmds
+    return groups
 
 
-PEERS = ("ffmpeg", "mp3splt", "ffprobe")
-COPY_TARGET = {"cbr": 1.5, "vbr": 2.0}
-PEER_TARGET = 0.5
-RSS_TARGET_MB = 64
-INFO_BIG_TARGET_MS = 50
+def spawn_timed(command):
+    """Wall and CPU (user + system) seconds of one run of command, started without a shell
+    unless it needs one (a peer's loop), as `hyperfine -N` starts it."""
+    needs_shell = command.startswith("for ") or any(c in command for c in ";|&$>")
+    argv = ["bash", "-c", command] if needs_shell else shlex.split(command)
+    start = time.perf_counter()
+    quiet = [(os.POSIX_SPAWN_OPEN, 1, os.devnull, os.O_WRONLY, 0)]
+    pid = os.posix_spawnp(argv[0], argv, os.environ, file_actions=quiet)
+    _, status, usage = os.wait4(pid, 0)
+    wall = time.perf_counter() - start
+    if os.waitstatus_to_exitcode(status) != 0:
+        sys.exit("bench: failed: %s" % command)
+    return wall, usage.ru_utime + usage.ru_stime
+
+
+def time_commands(out, runs, warmup, prepare, named):
+    """Runs every command RUNS times, in turn (tarvolin, then the copy limit, then the peers,
+    then tarvolin again...), so that a change in the machine's load falls on all of them alike.
+    Medians of wall and of CPU time, in the shape of hyperfine's JSON."""
+    results = {name: {"times": [], "cpu": []} for name, _ in named}
+    for i in range(warmup + runs):
+        for name, command in named:
+            subprocess.run(["bash", "-c", prepare], check=True)
+            wall, cpu = spawn_timed(command)
+            if i >= warmup:
+                results[name]["times"].append(wall)
+                results[name]["cpu"].append(cpu)
+    data = {"results": [{"command": name, "median": statistics.median(r["times"]),
+                         "cpu_median": statistics.median(r["cpu"]), "times": r["times"],
+                         "cpu": r["cpu"]} for name, r in results.items()]}
+    with open(out, "w") as f:
+        json.dump(data, f, indent=1)
+    for r in data["results"]:
+        sys.stderr.write("  %-12s wall %8.1f ms   CPU %8.1f ms\n"
+                         % (r["command"], r["median"] * 1000, r["cpu_median"] * 1000))
+
+
+PEERS = ("mpgtx", "mp3splt", "ffmpeg", "ffprobe")
+LONG_KINDS = ("long", "big")
+COPY_CPU_TARGET = 1.10
+RSS_TARGET_MB = 8
+INFO_BIG_TARGET_MS = 2.0
 
 
 WHERE_TIME_GOES = [
-    "- Trim, Split and batch split read their input once: the full analysis (the frame walk, "
-    "about 4 GB/s from the page cache) hands every window it reads to the writer, which "
-    "puts the bytes into the output they belong to; a trim's output is cut back to its last "
-    "kept frame once the walk has found the end. So they cost about what `dd` costs, plus "
-    "the walk's own work on the frame headers. Join copies with `copy_file_range`.",
-    "- VBR outputs get their Xing frame filled from the frames the analysis found; the output "
-    "is read again only for a join, whose inputs are not analysed.",
-    "- Preview walks only to the end of the preview, so it costs little more than starting "
-    "the program. tarvolin-cli is linked statically, because a dynamically linked start "
-    "spends most of its time in the loader resolving libstdc++'s symbols (`--version`: "
-    "0.8 ms instead of 2.1 ms). An empty statically linked C program takes 0.6 ms here: the "
-    "C library's start-up asks the processor for its cache sizes, which is slow in a virtual "
-    "machine, and every program in the table pays it.",
+    "- Every tool reads its input once, with `pread` into a window of 256 KiB. The frame walk "
+    "steps from header to header with one table look-up per frame and hands the writer each "
+    "byte once it has gone past it; the writer writes it at once into the output it belongs "
+    "to. Windows follow on from each other and end on a page of the input, and every write "
+    "ends on a page of the output (the bytes after the last boundary wait for the next "
+    "write), so the kernel copies whole pages both ways, as `dd` does. A trim's output is cut "
+    "back to its last kept frame once the walk has found the end.",
+    "- VBR outputs get their Xing frame filled from the frame positions the walk found; no "
+    "output is read back. A join of CBR files whose audio goes whole into the output is copied "
+    "without a walk, through the same buffer (`copy_file_range` is used only on network file "
+    "systems, where it saves sending the bytes over the wire; on a local file system that "
+    "does not share blocks it costs more CPU than a read and a write).",
+    "- The input is not mapped: a file cut short under a mapping would kill the program with "
+    "SIGBUS instead of being refused as a file that changed since its scan.",
+    "- Preview walks only to the end of the preview. tarvolin-cli and the copy limit are linked "
+    "statically, because a dynamically linked start spends most of its time in the loader. "
+    "An empty statically linked C program takes about 0.6 ms here: the C library's start-up "
+    "asks the processor for its cache sizes, which is slow in a virtual machine.",
     "- `info` reads only around the first and last frames, whatever the file's size.",
     "- Peak memory does not grow with the input: the frame index keeps at most 2^18 frame "
     "positions (2 MiB), the stride between kept frames doubling as the walk goes on, and "
-    "finds any other frame by stepping on from the nearest kept one. A trim of the 1 GiB "
-    "files peaks at about 4 MB; `scripts/test --large` (4.36 GB, 10.4 million frames) at "
-    "12.5 MB, the test's own data included.",
+    "finds any other frame by stepping on from the nearest kept one.",
+]
+
+
+ABOVE_THE_LIMIT = [
+    "What a job costs above its copy limit, from `perf` and `strace` on the 60-minute trims: "
+    "the kernel's copies (page cache to window, window to page cache) are the same as the "
+    "limit's and take over 90 % of the time. Above them: the frame walk, about 1 ms per "
+    "hour-long file, nearly all of it the load of each frame's header, which the kernel's "
+    "copy into the window does not leave in the processor's cache (a prefetch two frame "
+    "lengths ahead hides most of it for CBR; VBR frame lengths vary, so the guess misses "
+    "more often); the frame index (1.1 MB of positions for an hour of 128 kbit/s, about 120 "
+    "page faults more than the copy); four times as many `pread` and `write` calls as the "
+    "limit's 1 MiB blocks (windows of 128 KiB to 1 MiB measured the same); and a trim's "
+    "write past its last kept frame (10 s, 160 kB), cut back once the walk finds the end. "
+    "A batch split also opens, names and closes 60 outputs through unnamed files (`O_TMPFILE`, "
+    "`linkat`, `renameat2`), where the copy limit creates plain files. Mapping the input "
+    "would save the copy into the window (a mapped walk has been measured at 0.96 × `dd`), "
+    "but a file cut short under a mapping raises SIGBUS, and an input that changed since "
+    "its scan must be refused with a message, not end the program.",
+    "The jobs judged against the copy limit miss the 1.10 target by 0.02 to 0.03 (1.12 to "
+    "1.13 × for the hour-long trims, splits and 30-minute previews): that is the walk and "
+    "the index above, about 2 ms of 20. The batch split misses it by 0.14 (1.24 ×): its "
+    "sections are a minute long, so the per-output work (unnamed file, Xing frame, name, "
+    "close) weighs more. mpgtx copies without looking at the frames it copies, and costs "
+    "the same CPU time as tarvolin on the trims (within 0.02) and more on splits and joins.",
+    "The 1 GiB rows' copy limit is not a measure in a run on a loaded machine: the same "
+    "1 GiB copy took from 0.36 to 2.6 s of system time from one run to the next while other "
+    "work wrote to the disk, and here it came out at 2.7 to 3.8 × tarvolin's CPU time. "
+    "mpgtx, run in turn with tarvolin, is the comparison that holds for them.",
 ]
 
 
@@ -102,33 +172,36 @@ def load_jobs(results):
             job_id, label, kind, rss_kb = line.rstrip("\n").split("\t")
             with open(os.path.join(results, job_id + ".json")) as j:
                 data = json.load(j)
-            medians = {r["command"]: r["median"] * 1000 for r in data["results"]}
-            cpu = {r["command"]: (r["user"] + r["system"]) * 1000 for r in data["results"]}
+            ms = {r["command"]: r["median"] * 1000 for r in data["results"]}
+            # The alternating runs keep every run's CPU time; hyperfine keeps only the means.
+            cpu = {r["command"]: 1000 * (r["cpu_median"] if "cpu_median" in r
+                                         else r["user"] + r["system"]) for r in data["results"]}
             jobs.append({"id": job_id, "label": label, "kind": kind,
-                         "rss_mb": int(rss_kb) / 1024 if rss_kb else None, "ms": medians,
-                         "cpu": cpu.get("tarvolin"), "copy_cpu": cpu.get("copy limit")})
+                         "rss_mb": int(rss_kb) / 1024 if rss_kb else None, "ms": ms, "cpu": cpu})
     return jobs
 
 
+def ratio(a, b):
+    return a / b if a is not None and b else None
+
+
 def judge(job):
-    """Rows of (value text, verdict) for the targets that apply to a job."""
-    ms = job["ms"]
-    tv = ms.get("tarvolin")
-    copy = ms.get("copy limit")
-    peers = [ms[p] for p in PEERS if p in ms]
-    copy_ratio = tv / copy if tv is not None and copy else None
-    peer_ratio = tv / min(peers) if tv is not None and peers else None
+    """The ratios of a job and the targets it missed."""
+    ms, cpu = job["ms"], job["cpu"]
+    r = {"copy": ratio(ms.get("tarvolin"), ms.get("copy limit")),
+         "copy_cpu": ratio(cpu.get("tarvolin"), cpu.get("copy limit")),
+         "mpgtx_cpu": ratio(cpu.get("tarvolin"), cpu.get("mpgtx"))}
     failed = []
-    if job["kind"] in COPY_TARGET and copy_ratio is not None:
-        if copy_ratio > COPY_TARGET[job["kind"]]:
-            failed.append("copy ≤ %.1f×" % COPY_TARGET[job["kind"]])
-    if peer_ratio is not None and peer_ratio > PEER_TARGET:
-        failed.append("2× peer")
-    if job["kind"] == "info-big" and tv is not None and tv >= INFO_BIG_TARGET_MS:
-        failed.append("< 50 ms")
-    if job["rss_mb"] is not None and job["rss_mb"] >= RSS_TARGET_MB:
-        failed.append("< 64 MB")
-    return copy_ratio, peer_ratio, failed
+    if job["kind"] in LONG_KINDS and r["copy_cpu"] is not None and r["copy_cpu"] > COPY_CPU_TARGET:
+        failed.append("CPU %.2f× copy (≤ %.2f)" % (r["copy_cpu"], COPY_CPU_TARGET))
+    if r["mpgtx_cpu"] is not None and r["mpgtx_cpu"] > 1.0:
+        failed.append("CPU %.2f× mpgtx (≤ 1)" % r["mpgtx_cpu"])
+    tv = ms.get("tarvolin")
+    if job["kind"] == "info-big" and tv is not None and tv > INFO_BIG_TARGET_MS:
+        failed.append("%.1f ms (≤ %.0f)" % (tv, INFO_BIG_TARGET_MS))
+    if job["rss_mb"] is not None and job["rss_mb"] > RSS_TARGET_MB:
+        failed.append("%.1f MB (≤ %d)" % (job["rss_mb"], RSS_TARGET_MB))
+    return r, failed
 
 
 def micro_rows(results):
@@ -152,54 +225,66 @@ def report(results, markdown):
     jobs = load_jobs(results)
     with open(os.path.join(results, "meta.json")) as f:
         meta = json.load(f)
-    head = ["| Job | tarvolin ms | (CPU ms) | copy limit ms | ffmpeg ms | mp3splt ms | ffprobe ms "
-            "| tarvolin / copy | (CPU) | tarvolin / fastest peer | peak RSS MB | targets |",
-            "|---|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|---|"]
+    head = ["| Job | tarvolin ms | copy ms | mpgtx ms | mp3splt ms | ffmpeg ms | ffprobe ms "
+            "| tarvolin CPU ms | copy CPU ms | mpgtx CPU ms | CPU / copy | CPU / mpgtx "
+            "| wall / copy | peak RSS MB | targets |",
+            "|---|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|---|"]
     rows = []
-    all_ok = True
+    missed = []
     for job in jobs:
-        ms = job["ms"]
-        copy_ratio, peer_ratio, failed = judge(job)
-        all_ok = all_ok and not failed
+        ms, cpu = job["ms"], job["cpu"]
+        r, failed = judge(job)
+        if failed:
+            missed.append("%s: %s" % (job["label"], "; ".join(failed)))
         rss = "–" if job["rss_mb"] is None else "%.1f" % job["rss_mb"]
-        cpu_ratio = job["cpu"] / job["copy_cpu"] if job["cpu"] and job["copy_cpu"] else None
-        rows.append("| %s | %s | %s | %s | %s | %s | %s | %s | (%s) | %s | %s | %s |" % (
-            job["label"], fmt_ms(ms.get("tarvolin")), fmt_ms(job["cpu"]),
-            fmt_ms(ms.get("copy limit")),
-            fmt_ms(ms.get("ffmpeg")), fmt_ms(ms.get("mp3splt")), fmt_ms(ms.get("ffprobe")),
-            fmt_ratio(copy_ratio), fmt_ratio(cpu_ratio), fmt_ratio(peer_ratio), rss,
-            "ok" if not failed else "MISSED: " + ", ".join(failed)))
+        rows.append("| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |" % (
+            job["label"], fmt_ms(ms.get("tarvolin")), fmt_ms(ms.get("copy limit")),
+            fmt_ms(ms.get("mpgtx")), fmt_ms(ms.get("mp3splt")), fmt_ms(ms.get("ffmpeg")),
+            fmt_ms(ms.get("ffprobe")), fmt_ms(cpu.get("tarvolin")), fmt_ms(cpu.get("copy limit")),
+            fmt_ms(cpu.get("mpgtx")), fmt_ratio(r["copy_cpu"]), fmt_ratio(r["mpgtx_cpu"]),
+            fmt_ratio(r["copy"]), rss, "ok" if not failed else "MISSED: " + "; ".join(failed)))
     table = "\n".join(head + rows)
     print(table)
-    print("\nAll targets met." if all_ok else "\nSome targets were missed.")
+    print("\nAll targets met." if not missed else "\nMissed:\n" + "\n".join(missed))
 
     lines = [
         "# Performance",
         "",
-        "Medians of one `scripts/bench` run (%s, %s) on %s." % (
-            meta["date"], meta["commit"], meta["machine"]),
+        "Medians of one `scripts/bench` run (%s, %s) on %s. Load average at the start of the "
+        "run: %s (other work shared the machine)." % (
+            meta["date"], meta["commit"], meta["machine"], meta["load"]),
         "Reproduce with:",
         "",
         "```sh",
         meta["command"],
         "```",
         "",
-        "Each job runs %s times (the previews and `info`, which take a few milliseconds, five "
-        "times as often) after %s warm-up runs under hyperfine, with its outputs removed "
-        "(and `sync`) before every run; inputs are in the page cache. Times are wall-clock "
-        "medians, and the targets are judged on them; (CPU ms) is tarvolin's mean user + system "
-        "time and (CPU) the same ratio to the copy limit in CPU time, which other work on the "
-        "machine disturbs less. The copy limit is `dd bs=1M` of the same number of bytes from "
-        "the same input into the same number of output files. Peak memory is the maximum "
-        "resident set size of one tarvolin run (`/usr/bin/time -v`). Load average at the "
-        "start of the run: %s." % (meta["runs"], meta["warmup"], meta["load"]),
+        "The copy limit of a job is one process (`bench/copy_limit.cpp`, linked statically as "
+        "tarvolin-cli is) that copies as many bytes as the job's outputs hold, from the same "
+        "inputs into as many files, with `read` and `write` of 1 MiB as `dd bs=1M` does. Each "
+        "long job runs %s times after %s warm-up runs, its commands in turn (tarvolin, the copy "
+        "limit, the peers, tarvolin again...), so that a change in the machine's load falls on "
+        "all of them alike; the 1 GiB trims run half as often. The jobs of a few milliseconds "
+        "(the 30 s previews and `info`) run five times as often under `hyperfine -N`, without "
+        "a shell. Outputs are removed and `sync` runs before every run, inputs are in the page "
+        "cache. ms are wall-clock medians; CPU ms are user + system time of the process (the "
+        "median of the runs, or hyperfine's mean), which the other work on the machine "
+        "disturbs much less, so the targets are judged on them. Peak memory is the maximum "
+        "resident set size of one tarvolin run (`/usr/bin/time -v`)." % (
+            meta["runs"], meta["warmup"]),
         "",
         table,
         "",
-        "Targets: CBR trim, split, preview and join at most 1.5 × the copy limit, VBR at most "
-        "2 ×; every job at most half the time of the fastest peer that can do it; `info` on "
-        "1 GiB under 50 ms; peak memory under 64 MB. " +
-        ("All were met in this run." if all_ok else "Rows marked MISSED were not met."),
+        "Targets: every long-file job (trims, splits, joins, batch split, the 30-minute "
+        "previews, the 1 GiB trims) at most %.2f × the copy limit's CPU time, and no more CPU "
+        "time than mpgtx on every job mpgtx can do; `info` of 1 GiB within %.0f ms; peak memory "
+        "at most %d MB. " % (COPY_CPU_TARGET, INFO_BIG_TARGET_MS, RSS_TARGET_MB) +
+        ("All were met in this run." if not missed else
+         "Missed in this run: " + "; ".join(missed) + "."),
+        "",
+        "mpgtx has no batch mode, and it cuts a VBR file by bytes, not by time (its VBR outputs "
+        "do not hold the times asked for). mp3splt cuts VBR exactly only in frame mode (`-f`), "
+        "which the VBR jobs use.",
         "",
         "Inputs (generated once by `bench/make_data.sh`, kept in `%s`):" % meta["data"],
         "",
@@ -208,6 +293,7 @@ def report(results, markdown):
     lines += ["", "The jobs and the peers' commands:", ""]
     lines += ["- " + d for d in meta["jobs"]]
     lines += ["", "## Where the time goes", ""] + WHERE_TIME_GOES
+    lines += ["", "## What still costs above the limit", ""] + ABOVE_THE_LIMIT
     micro = micro_rows(results)
     if micro:
         lines += ["", "## Core passes (Google Benchmark, `tarvolin_core_bench`)", "",
@@ -228,8 +314,13 @@ def report(results, markdown):
 
 
 def main(argv):
-    if len(argv) >= 6 and argv[1] == "copyplan":
-        print(" && ".join(copy_plan(argv[2], argv[3], argv[4], argv[5:])))
+    if len(argv) >= 7 and argv[1] == "copyplan":
+        groups = copy_plan(argv[3], argv[4], argv[5], argv[6:])
+        print(" ".join(shlex.quote(str(w)) for w in [argv[2]] + [x for g in groups for x in g]))
+        return 0
+    if len(argv) >= 8 and argv[1] == "time" and len(argv) % 2 == 0:
+        named = list(zip(argv[6::2], argv[7::2]))
+        time_commands(argv[2], int(argv[3]), int(argv[4]), argv[5], named)
         return 0
     if len(argv) == 4 and argv[1] == "report":
         return report(argv[2], argv[3])

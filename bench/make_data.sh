@@ -62,3 +62,13 @@ PY
 }
 make_once "$data/big-cbr.mp3" repeat_frames "$data/hour-cbr.mp3"
 make_once "$data/big-vbr.mp3" repeat_frames "$data/hour-vbr.mp3"
+
+# Four quarters of the 60-minute VBR file, each behind its own Xing frame, for a VBR join (made
+# by mp3splt in frame mode; its short tail piece is left out).
+quarters() {
+    local dir=$1
+    rm -rf "$dir" && mkdir -p "$dir"
+    mp3splt -Q -f -d "$dir" -o 'quarter@n' -t 15.00 "$data/hour-vbr.mp3"
+    rm -f "$dir/quarter5.mp3"
+}
+make_once "$data/vbr-quarters" quarters

@@ -9,9 +9,11 @@
 
 namespace tarvolin::core {
 
-// Receives what a ByteReader reads, one window at a time, so that a pass that walks a file can
-// also copy it without reading it again. Windows come in the order the reader moves and may
-// overlap or leave gaps (where the reader jumped over bytes it did not need).
+// Receives what a ByteReader reads, so that a pass that walks a file can also copy it without
+// reading it again. A byte is handed over once the reader has moved past it (asked for a later
+// position and dropped it from its window), or at flushToSink: so a forward walk hands over
+// only bytes it has already looked at. Each byte comes at most once, in the order of the file;
+// there are gaps only where the reader jumped further than a window ahead.
 class ByteSink {
 public:
     virtual ~ByteSink() = default;
@@ -20,7 +22,11 @@ public:
 };
 
 // Reads one file at 1-based positions through a window buffer, so that probing headers byte by
-// byte costs no system call per probe. Bytes past the end of the file read as 0.
+// byte costs no system call per probe. Bytes past the end of the file read as 0. Moving forward,
+// a window of 64 KiB or more follows on from the one before (the bytes still wanted are kept,
+// the rest is read), ending on a page of the file: a walk reads every byte once, in aligned
+// reads, and hands its sink one contiguous stream. It is read with pread, not mapped: a file cut
+// short under a mapping would kill the program (SIGBUS) instead of reading as changed.
 // Throws IoError when the file cannot be opened or read (OpenError when it cannot be opened).
 class ByteReader {
 public:
@@ -38,7 +44,13 @@ public:
     void read(std::int64_t pos, std::uint8_t* out, std::size_t n);
     // Pointer to n bytes starting at pos, valid until the next call; n must not exceed the
     // window size. Used by the hot loops that probe four header bytes at a time.
-    const std::uint8_t* bytesAt(std::int64_t pos, std::size_t n);
+    const std::uint8_t* bytesAt(std::int64_t pos, std::size_t n) {
+        const auto offset = pos - windowStart_;
+        if (offset >= 0 && static_cast<std::size_t>(offset) + n <= windowLen_) {
+            return window_.get() + offset;
+        }
+        return refill(pos, n);
+    }
 
     // First position in [from, to] holding value, or to + 1 when there is none. Lets the
     // searches skip junk without looking at every byte one call at a time.
@@ -52,7 +64,10 @@ public:
     void flushToSink();
 
 private:
+    const std::uint8_t* refill(std::int64_t pos, std::size_t n);
     void fill(std::int64_t pos, std::size_t n);
+    bool follow(std::int64_t pos, std::size_t n);
+    void hand(std::int64_t upTo);
     void readFile(std::int64_t pos, std::uint8_t* out, std::size_t n);
     [[noreturn]] void fail(const char* verb) const;
 
@@ -67,6 +82,7 @@ private:
     std::int64_t windowStart_ = 1;  // position of window_[0]
     std::size_t windowLen_ = 0;     // positions window_ covers (zeros past the end included)
     ByteSink* sink_ = nullptr;
+    std::int64_t handed_ = 1;  // the sink has every position before this one it will get
 };
 
 }  // namespace tarvolin::core

@@ -48,10 +48,22 @@ FrameWalk walkFrames(const Mp3FileRecord& record, FrameIndex& frameIndex, Progre
     FrameWalk walk;
     int firstBitRate = -1;
     int steps = 0;
-    // The limit is checked before each frame is taken, so that a limit of 0 takes none.
-    for (std::int64_t pos = findFrame(reader, start, end, &progress);
-         pos <= end && frameIndex.count() < maxFrames;
-         pos = findFrame(reader, pos, end, &progress)) {
+    // The limit is checked before each frame is taken, so that a limit of 0 takes none. From a
+    // frame the next header is almost always where its length ends: one look-up tells, and
+    // findFrame searches only when junk lies between.
+    std::int64_t pos = start;
+    std::int64_t wanted = sink != nullptr ? 1 : kNoFrameWanted;  // the next frame sink hears of
+    while (pos <= end && frameIndex.count() < maxFrames) {
+        const std::uint8_t* b = reader.bytesAt(pos, 4);
+        int length = frameLengthAt(b);
+        if (length == 0) {
+            pos = findFrame(reader, pos, end, &progress);
+            if (pos > end) {
+                break;
+            }
+            b = reader.bytesAt(pos, 4);
+            length = frameLengthAt(b);
+        }
         if (++steps == kStepsPerReport) {
             steps = 0;
             progress.fraction(pos - start, end - start + 1);
@@ -59,16 +71,18 @@ FrameWalk walkFrames(const Mp3FileRecord& record, FrameIndex& frameIndex, Progre
                 throw Cancelled();
             }
         }
-        const std::uint8_t* b = reader.bytesAt(pos, 4);
         frameIndex.add(pos);
-        if (sink != nullptr) {
-            sink->frame(frameIndex.count(), pos);
+        if (frameIndex.count() == wanted) {
+            wanted = sink->frame(wanted, pos);
         }
         if (firstBitRate < 0) {
             firstBitRate = bitRateBits(b);
         }
         walk.mixedBitRates = walk.mixedBitRates || bitRateBits(b) != firstBitRate;
-        pos += frameLength(decodeHeader(b));
+        // The next headers are about as far apart as this one and the one before: ask for the
+        // one after next now, so that the walk does not wait for memory at every frame.
+        __builtin_prefetch(b + 2 * length);
+        pos += length;
     }
     const std::int64_t total = end >= start ? end - start + 1 : 0;
     progress.fraction(total, total);

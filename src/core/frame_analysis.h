@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 #include "core/byte_reader.h"
 #include "core/frame_index.h"
@@ -16,11 +17,16 @@ namespace tarvolin::core {
 std::int64_t findFrame(ByteReader& reader, std::int64_t from, std::int64_t last,
                        Progress* progress = nullptr);
 
-// A ByteSink that also hears of every frame the moment the walk finds it: a save writes the
-// frames out as the walk reads them instead of reading the file a second time.
+// A ByteSink that also hears of frames the moment the walk finds them: a save writes the frames
+// out as the walk reads them instead of reading the file a second time. It hears of frame 1 and
+// then of each frame it asks for: frame returns the number of the next one it needs (greater
+// than k; kNoFrameWanted for none), so a walk over millions of frames calls it only where a
+// range begins or ends.
+inline constexpr std::int64_t kNoFrameWanted = std::numeric_limits<std::int64_t>::max();
+
 class FrameSink : public ByteSink {
 public:
-    virtual void frame(std::int64_t k, std::int64_t pos) = 0;
+    virtual std::int64_t frame(std::int64_t k, std::int64_t pos) = 0;
 };
 
 // What a walk over the audio found besides the positions.

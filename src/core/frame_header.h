@@ -76,4 +76,53 @@ double unpaddedFrameLength(int bitRateKbps, int sampleRateHz, int versionIndex, 
 // Bytes of Layer III side information after the header: 32, 17 or 9.
 int sideInfoSize(int versionIndex, int channelMode);
 
+namespace detail {
+
+// Frame lengths by the bits of header bytes 1 and 2 that set them (version, layer, bit-rate
+// index, sampling-rate index, padding: VVLLBBBBSSP), 0 where isValidHeader says no.
+constexpr std::array<std::uint16_t, 2048> makeFrameLengths() {
+    std::array<std::uint16_t, 2048> lengths{};
+    for (int key = 0; key < 2048; ++key) {
+        const int version = key >> 9;
+        const int layer = (key >> 7) & 3;
+        const int rate = (key >> 3) & 15;
+        const int sampling = (key >> 1) & 3;
+        const int padding = key & 1;
+        if (version == 1 || layer == 0 || rate == 0 || rate == 15 || sampling == 3) {
+            continue;
+        }
+        const bool v1 = version == mpeg::version1;
+        const int row = v1 ? (layer == mpeg::layer1   ? 0
+                              : layer == mpeg::layer2 ? 14
+                                                      : 28)
+                           : (layer == mpeg::layer1 ? 42 : 56);
+        const std::int64_t kbps = bitRateTable[static_cast<std::size_t>(row + rate - 1)];
+        const int hz = sampleRateTable[static_cast<std::size_t>((v1                          ? 0
+                                                                 : version == mpeg::version2 ? 3
+                                                                                             : 6) +
+                                                                sampling)];
+        const int coefficient = layer == mpeg::layer1           ? 12
+                                : (layer == mpeg::layer2 || v1) ? 144
+                                                                : 72;
+        const auto slots = static_cast<int>(kbps * 1000 * coefficient / hz) + padding;
+        lengths[static_cast<std::size_t>(key)] =
+            static_cast<std::uint16_t>(layer == mpeg::layer1 ? slots * 4 : slots);
+    }
+    return lengths;
+}
+
+inline constexpr std::array<std::uint16_t, 2048> frameLengths = makeFrameLengths();
+
+}  // namespace detail
+
+// The walk's step: the length of the frame whose header starts at b, or 0 when isValidHeader
+// would refuse it; the same answer as frameLength(decodeHeader(b)) for a valid header, in one
+// look-up, for the loop that steps over millions of frames.
+inline int frameLengthAt(const std::uint8_t* b) {
+    if (b[0] != 0xFF || b[1] < 0xE0 || (b[3] & 3) == 2) {
+        return 0;
+    }
+    return detail::frameLengths[static_cast<std::size_t>(((b[1] & 0x1E) << 6) | (b[2] >> 1))];
+}
+
 }  // namespace tarvolin::core

@@ -30,26 +30,31 @@ std::int64_t followingFrame(ByteReader& reader, std::int64_t pos) {
 
 FrameIndex::FrameIndex(std::size_t maxKept) : maxKept_(std::max<std::size_t>(maxKept, 2)) {}
 
-void FrameIndex::add(std::int64_t pos) {
-    if (count_ % stride_ == 0) {
-        if (kept_.size() == maxKept_) {
-            for (std::size_t i = 0; 2 * i < kept_.size(); ++i) {
-                kept_[i] = kept_[2 * i];
-            }
-            kept_.resize((kept_.size() + 1) / 2);
-            stride_ *= 2;
-        }
-        if (count_ % stride_ == 0) {
-            kept_.push_back(pos);
-        }
+// Frame count_ + 1, one of every stride-th. The room for every position the index may keep is
+// taken at the first one, so that a long walk never copies the positions to a larger vector.
+void FrameIndex::keep(std::int64_t pos) {
+    if (kept_.capacity() == 0) {
+        kept_.reserve(maxKept_);
     }
-    ++count_;
-    last_ = pos;
+    if (kept_.size() == maxKept_) {
+        for (std::size_t i = 0; 2 * i < kept_.size(); ++i) {
+            kept_[i] = kept_[2 * i];
+        }
+        kept_.resize((kept_.size() + 1) / 2);
+        stride_ *= 2;
+    }
+    // The stride is a power of two; count_ is a multiple of the old one.
+    const std::int64_t past = count_ & (stride_ - 1);
+    if (past == 0) {
+        kept_.push_back(pos);
+    }
+    untilKept_ = stride_ - past;
 }
 
 void FrameIndex::clear() {
     kept_.clear();
     stride_ = 1;
+    untilKept_ = 1;
     count_ = 0;
     last_ = 0;
 }

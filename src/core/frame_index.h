@@ -26,7 +26,18 @@ public:
     std::int64_t stride() const { return stride_; }
 
     // The next frame, which starts at pos.
-    void add(std::int64_t pos);
+    void add(std::int64_t pos) {
+        if (--untilKept_ == 0) {
+            if (!kept_.empty() && kept_.size() < maxKept_) {
+                kept_.push_back(pos);  // room was taken at the first
+                untilKept_ = stride_;
+            } else {
+                keep(pos);
+            }
+        }
+        ++count_;
+        last_ = pos;
+    }
     void clear();
 
     // Position of frame k when it is held (a kept one or the last), without reading.
@@ -36,11 +47,14 @@ public:
     std::int64_t at(std::int64_t k, ByteReader& reader) const;
 
 private:
+    void keep(std::int64_t pos);
+
     std::size_t maxKept_;
     std::vector<std::int64_t> kept_;
     std::int64_t stride_ = 1;
     std::int64_t count_ = 0;
     std::int64_t last_ = 0;
+    std::int64_t untilKept_ = 1;  // frames to add until the next one kept, this one counted
 };
 
 // Positions of frames 1..index.count() in order, found in one pass through reader: for checks

@@ -87,6 +87,62 @@ TEST(ByteReader, FindsValuesAcrossWindows) {
     EXPECT_EQ(reader.findLast(0xFF, 9, 2), 1);
 }
 
+// What a sink was handed, and where the reader had been asked to look each time.
+struct RecordingSink : ByteSink {
+    struct Taken {
+        std::int64_t pos;
+        Bytes bytes;
+        std::int64_t askedBefore;  // the furthest position asked for before it was handed
+    };
+    std::vector<Taken> taken;
+    std::int64_t asked = 0;
+    void take(std::int64_t pos, const std::uint8_t* bytes, std::size_t n) override {
+        taken.push_back({pos, Bytes(bytes, bytes + n), asked});
+    }
+};
+
+// A walk forward, in steps of a few bytes to a few KiB and searches through junk, hands its sink
+// every byte of the file once, in order, each only after the walk has asked for a later one.
+TEST(ByteReader, WalkForwardHandsEveryByteOnceAfterPassingIt) {
+    TempDir dir;
+    const Bytes data = numbered(1'000'003);
+    for (const std::size_t window : {std::size_t{64} << 10, std::size_t{256} << 10}) {
+        SCOPED_TRACE(window);
+        ByteReader reader(dir.write("a.bin", data), window);
+        RecordingSink sink;
+        reader.setSink(&sink);
+        std::mt19937 random(7);
+        std::uniform_int_distribution<std::int64_t> step(1, 3000);
+        for (std::int64_t pos = 1; pos <= reader.size(); pos += step(random)) {
+            sink.asked = pos;
+            if (pos % 7 == 0) {
+                const std::uint8_t value = expectedAt(data, pos + 100);
+                std::int64_t first = pos;
+                while (expectedAt(data, first) != value) {
+                    ++first;
+                }
+                ASSERT_EQ(reader.find(value, pos, reader.size()), first);
+            }
+            const std::uint8_t* b = reader.bytesAt(pos, 4);
+            for (int k = 0; k < 4; ++k) {
+                ASSERT_EQ(b[k], expectedAt(data, pos + k)) << pos;
+            }
+        }
+        sink.asked = reader.size() + 1;
+        reader.flushToSink();
+        std::int64_t next = 1;
+        for (const auto& t : sink.taken) {
+            ASSERT_EQ(t.pos, next);
+            next += static_cast<std::int64_t>(t.bytes.size());
+            ASSERT_LE(next, t.askedBefore);
+            for (std::size_t k = 0; k < t.bytes.size(); ++k) {
+                ASSERT_EQ(t.bytes[k], expectedAt(data, t.pos + static_cast<std::int64_t>(k)));
+            }
+        }
+        EXPECT_EQ(next, reader.size() + 1);
+    }
+}
+
 TEST(ByteReader, MissingFileThrowsNamingIt) {
     TempDir dir;
     try {

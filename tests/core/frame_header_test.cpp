@@ -161,6 +161,26 @@ TEST(FrameLength, AgreesWithTheFixtureForEveryHeader) {
     }
 }
 
+// The walk's one-look-up step must accept exactly the headers isValidHeader accepts, with the
+// length frameLength gives: every value of the bytes that matter, and a broken sync byte.
+TEST(FrameLengthAt, AgreesWithTheCheckAndTheLengthForEveryHeader) {
+    for (const int first : {0xFF, 0xFE, 0x7F}) {
+        for (int second = 0; second < 256; ++second) {
+            for (int third = 0; third < 256; ++third) {
+                for (const int fourth : {0x00, 0x41, 0x82, 0xC3, 0xFE}) {
+                    const std::array<std::uint8_t, 4> b{
+                        static_cast<std::uint8_t>(first), static_cast<std::uint8_t>(second),
+                        static_cast<std::uint8_t>(third), static_cast<std::uint8_t>(fourth)};
+                    const int expected =
+                        isValidHeader(b.data()) ? frameLength(decodeHeader(b.data())) : 0;
+                    ASSERT_EQ(frameLengthAt(b.data()), expected)
+                        << std::hex << first << " " << second << " " << third << " " << fourth;
+                }
+            }
+        }
+    }
+}
+
 TEST(UnpaddedFrameLength, IsNotRounded) {
     EXPECT_NEAR(unpaddedFrameLength(128, 44100, 3, 1), 417.9591836, 1e-6);
     EXPECT_NEAR(unpaddedFrameLength(64, 22050, 2, 1), 208.9795918, 1e-6);

@@ -127,6 +127,62 @@ TEST(OutputFile, NamesTheFileAndTheReasonWhenItCannotBeCreated) {
     }
 }
 
+// Writes wait for a page boundary, so every way bytes reach the file must see them in order:
+// writes of every size across boundaries, cuts inside and before what waits, the kernel copy
+// and a write through the descriptor at an earlier position (as the Xing frame is filled).
+TEST(OutputFile, KeepsEveryByteInOrderWhateverTheWritesSizes) {
+    TempDir dir;
+    const Bytes source = pattern(40000);
+    const auto in = dir.write("in.bin", source);
+    struct Step {
+        char what;  // w: write n bytes, t: cut back to n bytes, c: copy n bytes in the kernel,
+                    // p: overwrite byte n through the descriptor
+        std::int64_t n;
+    };
+    const std::vector<std::vector<Step>> cases = {
+        {{'w', 3}, {'w', 4093}, {'w', 1}, {'w', 8192}, {'w', 5000}},
+        {{'w', 100}, {'t', 50}, {'w', 9000}, {'t', 8000}, {'w', 17}, {'t', 8010}},
+        {{'w', 4095}, {'c', 300}, {'w', 4000}, {'p', 10}, {'w', 12000}, {'c', 5000}},
+        {{'w', 4096}, {'t', 4096}, {'w', 1}, {'p', 4097}, {'t', 0}, {'w', 7}},
+    };
+    int n = 0;
+    for (const auto& steps : cases) {
+        SCOPED_TRACE(n);
+        const auto target = dir.file("out" + std::to_string(n++));
+        const InputFile input(in);
+        OutputFile out(target);
+        Bytes expected;
+        std::int64_t from = 1;  // the source bytes go out in turn
+        for (const Step& step : steps) {
+            const auto next = [&] {
+                const Bytes part = test::slice(source, from, from + step.n);
+                from += step.n;
+                expected.insert(expected.end(), part.begin(), part.end());
+                return part;
+            };
+            if (step.what == 'w') {
+                const Bytes part = next();
+                out.write(part.data(), part.size());
+            } else if (step.what == 'c') {
+                core::NoProgress none;
+                CopyMeter meter;
+                CopyRange(input, from, step.n, out, none, meter);
+                next();
+            } else if (step.what == 't') {
+                out.truncate(step.n);
+                expected.resize(static_cast<std::size_t>(step.n));
+            } else {
+                const std::uint8_t x = 0x5A;
+                ASSERT_EQ(::pwrite(out.fd(), &x, 1, step.n - 1), 1);
+                expected[static_cast<std::size_t>(step.n - 1)] = x;
+            }
+            ASSERT_EQ(out.size(), static_cast<std::int64_t>(expected.size()));
+        }
+        out.commit();
+        EXPECT_EQ(readFile(target), expected);
+    }
+}
+
 TEST(CopyRange, CopiesExactlyTheRangeAcrossChunkBoundaries) {
     TempDir dir;
     const Bytes source = pattern(3 * kCopyChunk + 12345);

@@ -37,10 +37,11 @@ std::optional<Job> planPreview(core::Mp3FileRecord open, const PreviewSettings& 
 
 void runPreviewJob(const PreviewJob& job, core::Progress& progress, RunResult& result) {
     std::vector<RunInput> inputs = runInputs({job.input}, job.analysed);
-    if (!inputs[0].frames && !job.countAllFrames) {
-        // Without the whole count to learn, only the kept frames (and the one after) are walked.
-        inputs[0].frames = std::make_shared<const FramePositions>(
-            analyseFirst(job.input, job.frames + 1, progress));
+    WriteOptions options;
+    if (!job.countAllFrames) {
+        // Without the whole count to learn, only the kept frames (and the one after) are walked,
+        // and written as the walk reads them.
+        options.walkUpTo = job.frames + 1;
     }
     std::vector<OutputFile> outputs = writeRuns(
         inputs,
@@ -51,7 +52,7 @@ void runPreviewJob(const PreviewJob& job, core::Progress& progress, RunResult& r
                                               .ranges = {{.first = 1, .last = job.frames}},
                                               .tag = newTag(job.tag)}};
         },
-        {}, progress, result);
+        options, progress, result);
     const FramePositions& frames = *inputs[0].frames;
     if (job.countAllFrames) {
         result.frameCount = frames.count() + 1;
@@ -62,7 +63,7 @@ void runPreviewJob(const PreviewJob& job, core::Progress& progress, RunResult& r
         result.skipped.clear();
         return;
     }
-    commitAll(inputs, outputs, {}, progress, result);
+    commitAll(inputs, outputs, options, progress, result);
 }
 
 }  // namespace tarvolin::edit

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "core/errors.h"
 #include "core/mp3_file.h"
@@ -54,10 +55,14 @@ public:
     const std::filesystem::path& target() const { return target_; }
     // The hidden temporary name; empty while the file has none (written unnamed, not finished).
     const std::filesystem::path& tempPath() const { return temp_; }
-    int fd() const { return fd_; }
+    // For writers that go through the descriptor themselves: every byte given to write() is in
+    // the file then, and its offset is size().
+    int fd();
     // Bytes written so far; the next byte goes to position size() + 1.
     std::int64_t size() const { return size_; }
 
+    // Writes end on a page of the file, so that the next one starts on one: the bytes after the
+    // last page boundary wait (under 4 KiB) for the next write, fd(), truncate or finish.
     void write(const std::uint8_t* bytes, std::size_t n);
     // For writers that go through fd() themselves.
     void wrote(std::int64_t n) { size_ += n; }
@@ -76,11 +81,15 @@ private:
     int linkUnnamed(const std::filesystem::path& name) const;
     void commitUnnamed();
     void closeFd();
+    void writeOut(const std::uint8_t* first, std::size_t n1, const std::uint8_t* second,
+                  std::size_t n2);
+    void flush();
 
     std::filesystem::path target_;
     std::filesystem::path temp_;
     int fd_ = -1;
     std::int64_t size_ = 0;
+    std::vector<std::uint8_t> pending_{};  // bytes [size_ - pending_.size(), size_), not written
     bool committed_ = false;
     bool unnamed_ = false;
 };

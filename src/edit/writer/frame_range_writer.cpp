@@ -20,7 +20,7 @@ namespace detail {
 
 // Frame count, byte count and table of the Xing frame, from the positions of the frames the
 // output holds.
-void fillXing(const OutputFile& file, const Output& out, core::Progress& progress) {
+void fillXing(OutputFile& file, const Output& out, core::Progress& progress) {
     const auto& placed = out.placed;
     const auto frameAt = [&](std::int64_t k) {
         const auto it = std::prev(std::upper_bound(
@@ -167,7 +167,7 @@ void Writer::walk(std::size_t input, std::vector<Slot>& slots) {
         FramePositions{.record = inputs_[input].record, .index = core::FrameIndex(kept)});
     inputs_[input].frames = frames;
     RangeSink sink(*this, *frames, slots);
-    walkInto(*frames, kLastFrame, progress_, &sink);
+    walkInto(*frames, options_.walkUpTo, progress_, &sink);
     sink.finish();
 }
 

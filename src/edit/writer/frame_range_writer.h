@@ -75,6 +75,9 @@ struct WriteOptions {
     // Walk every input, for its count. Without it (a join), an input whose ranges are its whole
     // audio behind no Xing frame is copied in the kernel without being walked.
     bool walkEveryInput = true;
+    // Where a walk may stop: a preview needs only its frames and the one after, so its walk
+    // writes them as it goes and reads no further.
+    std::int64_t walkUpTo = kLastFrame;
 };
 
 // Why an output was left out.

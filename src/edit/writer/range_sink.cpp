@@ -24,24 +24,37 @@ void RangeSink::take(std::int64_t pos, const std::uint8_t* bytes, std::size_t n)
     if (writer_.progress().cancelled()) {
         throw core::Cancelled();
     }
-    const std::int64_t decided =
-        frames_.count() > 0 ? frames_.index.last() + 1 : record_.audioStart;
-    advance(std::min({pos + static_cast<std::int64_t>(n), record_.audioEnd + 1, decided}), pos,
-            bytes);
+    // The reader hands over only bytes the walk has gone past, so each belongs to the range of
+    // a frame already found; before the first one nothing is known to be kept.
+    const std::int64_t end = pos + static_cast<std::int64_t>(n);
+    const std::int64_t decided = frames_.count() > 0 ? end : record_.audioStart;
+    advance(std::min(decided, record_.audioEnd + 1), pos, bytes);
 }
 
-void RangeSink::frame(std::int64_t k, std::int64_t pos) {
-    for (std::size_t i = cur_; i < slots_.size() && slots_[i].range->first <= k; ++i) {
+// Frame k is where a range begins or where one ends (at the frame after its last): the next
+// such frame is the one to hear of. The slots are in the order of their frames.
+std::int64_t RangeSink::frame(std::int64_t k, std::int64_t pos) {
+    std::int64_t next = core::kNoFrameWanted;
+    for (std::size_t i = cur_; i < slots_.size() && slots_[i].range->first <= next; ++i) {
         Slot& s = slots_[i];
-        if (s.start == 0 && s.range->first == k) {
-            s.start = pos;
-        }
         const FrameRange& r = *s.range;
-        if (s.end == 0 && r.dropAtEnd == 0 && r.last != kLastFrame && r.last + 1 == k) {
-            s.end = pos;
-            s.lastFrame = r.last;
+        if (s.start == 0) {
+            if (r.first == k) {
+                s.start = pos;
+            } else if (r.first > k) {
+                next = std::min(next, r.first);
+            }
+        }
+        if (s.end == 0 && r.dropAtEnd == 0 && r.last != kLastFrame) {
+            if (r.last + 1 == k) {
+                s.end = pos;
+                s.lastFrame = r.last;
+            } else if (r.last + 1 > k) {
+                next = std::min(next, r.last + 1);
+            }
         }
     }
+    return next;
 }
 
 // The walk has found every frame: the ranges still open end now.

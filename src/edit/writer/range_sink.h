@@ -10,14 +10,15 @@
 namespace tarvolin::edit::detail {
 
 // Writes the ranges of one input from the windows its walk reads. A byte belongs to the range
-// of the last frame that starts at or before it, so bytes are written once the walk has found
-// the frame after them; what the walk jumped over comes from the file.
+// of the last frame that starts at or before it; the reader hands a byte over only once the walk
+// has gone past it, so it can be written at once. What the walk jumped over (further than a
+// window ahead) comes from the file.
 class RangeSink final : public core::FrameSink {
 public:
     RangeSink(Writer& writer, const FramePositions& frames, std::vector<Slot>& slots);
 
     void take(std::int64_t pos, const std::uint8_t* bytes, std::size_t n) override;
-    void frame(std::int64_t k, std::int64_t pos) override;
+    std::int64_t frame(std::int64_t k, std::int64_t pos) override;
     // The walk has found every frame: the ranges still open end now.
     void finish();
 
