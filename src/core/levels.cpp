@@ -36,20 +36,26 @@ Levels LevelSteps::levels() const {
 }
 
 double roughPower(const SideInfo& info) {
-    // A step of global_gain is 1.5 dB; 210 is a quantiser step of one. The offset brings a
-    // typical granule of music near the level a decoder would measure.
-    constexpr double kDbPerStep = 1.505;
+    // A decoded value v comes out as v^(4/3) times the quantiser step, 2^((global_gain - 210)/4),
+    // before the scale factors take it down: the largest value the granule's Huffman tables can
+    // code, at its step, bounds its peak. The offset brings that bound near the RMS a decoder
+    // measures (fitted on tones, noise and music from lame at 22 to 48 kHz).
+    constexpr double kDbPerGainStep = 1.505;
     constexpr int kUnityGain = 210;
-    constexpr double kOffsetDb = 0;
+    constexpr double kDbPerLog10Value = 20.0 * 4 / 3;
+    constexpr double kOffsetDb = -6.5;
     double power = 0;
     const int parts = info.granules * info.channels;
     for (int i = 0; i < parts; ++i) {
         const GranuleChannel& g = info.parts[static_cast<std::size_t>(i)];
-        if (g.part23Length > 0) {
-            // No louder than full scale, whatever a damaged frame says.
-            const double dB = std::min(0.0, kDbPerStep * (g.globalGain - kUnityGain) + kOffsetDb);
-            power += std::pow(10.0, dB / 10);
+        const int largest = std::max({largestValue(g.tableSelect[0]), largestValue(g.tableSelect[1]),
+                                      largestValue(g.tableSelect[2])});
+        if (g.part23Length == 0 || g.bigValues == 0 || largest == 0) {
+            continue;  // nothing but zeros and ones in the count1 region: near silence
         }
+        const double dB = kDbPerGainStep * (g.globalGain - kUnityGain) +
+                          kDbPerLog10Value * std::log10(largest) + kOffsetDb;
+        power += std::pow(10.0, std::min(0.0, dB) / 10);  // never above full scale
     }
     return parts > 0 ? power / parts : 0;
 }

@@ -32,13 +32,33 @@ void readGranule(BitReader& bits, bool mpeg1, GranuleChannel& g) {
     g.globalGainBit = bits.position();
     g.globalGain = bits.read(8);
     bits.skip(mpeg1 ? 4 : 9);  // scalefac_compress
-    // window_switching_flag, then block_type, mixed_block_flag, two table_selects and three
-    // subblock_gains, or three table_selects and the two region counts: 22 bits either way.
-    bits.skip(1 + 22);
+    if (bits.read(1) != 0) {   // window switching
+        bits.skip(2 + 1);      // block_type, mixed_block_flag
+        g.tableSelect = {bits.read(5), bits.read(5), 0};
+        bits.skip(3 * 3);  // subblock_gain
+    } else {
+        g.tableSelect = {bits.read(5), bits.read(5), bits.read(5)};
+        bits.skip(4 + 3);  // region0_count, region1_count
+    }
     bits.skip(mpeg1 ? 3 : 2);  // preflag (MPEG 1 only), scalefac_scale, count1table_select
 }
 
 }  // namespace
+
+int largestValue(int tableSelect) {
+    // Tables 4 and 14 are not used; 16 to 31 add linbits to 15.
+    static constexpr std::array<int, 16> kLargest = {0, 1, 2, 2, 0, 3, 3, 5,
+                                                     5, 5, 7, 7, 7, 15, 0, 15};
+    static constexpr std::array<int, 16> kLinbits = {1, 2, 3, 4, 6, 8, 10, 13,
+                                                     4, 5, 6, 7, 8, 9, 11, 13};
+    if (tableSelect < 0 || tableSelect > 31) {
+        return 0;
+    }
+    if (tableSelect < 16) {
+        return kLargest[static_cast<std::size_t>(tableSelect)];
+    }
+    return 15 + (1 << kLinbits[static_cast<std::size_t>(tableSelect - 16)]) - 1;
+}
 
 int samplesPerFrame(int versionIndex, int layerIndex) {
     if (layerIndex == mpeg::layer1) {

@@ -17,7 +17,13 @@ struct GranuleChannel {
     int bigValues = 0;
     int globalGain = 0;    // the quantiser step, 0..255; 210 is unity
     int globalGainBit = 0; // where its 8 bits start, counted from the frame's first bit
+    // The Huffman tables of its regions (two when window switching, else three); each table
+    // bounds the size of the values it codes, which says much about the granule's level.
+    std::array<int, 3> tableSelect{};
 };
+
+// The largest value a Huffman table can code: 0 to 15, then 15 plus what its linbits add.
+int largestValue(int tableSelect);
 
 struct SideInfo {
     int mainDataBegin = 0;  // bytes of this frame's data that lie in the frames before it

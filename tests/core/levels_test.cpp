@@ -25,15 +25,28 @@ TEST(SideInfo, ReadsTheFieldsOfEveryVersionAndChannelCount) {
         int mainDataBegin;
         std::vector<GranuleChannel> parts;
     } cases[] = {
-        {"lame_cbr64_44k_mono_crc.mp3", 416, 2, 1, 10, {{619, 42, 142, 87}, {563, 39, 140, 146}}},
+        {"lame_cbr64_44k_mono_crc.mp3",
+         416,
+         2,
+         1,
+         10,
+         {{619, 42, 142, 87, {31, 2, 0}}, {563, 39, 140, 146, {31, 27, 11}}}},
         {"lame_cbr128_44k_stereo.mp3",
          834,
          2,
          2,
          33,
-         {{770, 55, 138, 73}, {815, 118, 182, 132}, {662, 63, 138, 191}, {755, 69, 183, 250}}},
-        {"lame_cbr64_22k_mpeg2.mp3", 416, 1, 2, 36, {{812, 71, 179, 63}, {794, 127, 184, 126}}},
-        {"lame_cbr16_8k_mpeg25_mono.mp3", 288, 1, 1, 14, {{884, 71, 145, 62}}},
+         {{770, 55, 138, 73, {31, 6, 0}},
+          {815, 118, 182, 132, {15, 8, 0}},
+          {662, 63, 138, 191, {31, 27, 3}},
+          {755, 69, 183, 250, {24, 12, 3}}}},
+        {"lame_cbr64_22k_mpeg2.mp3",
+         416,
+         1,
+         2,
+         36,
+         {{812, 71, 179, 63, {25, 13, 0}}, {794, 127, 184, 126, {9, 3, 0}}}},
+        {"lame_cbr16_8k_mpeg25_mono.mp3", 288, 1, 1, 14, {{884, 71, 145, 62, {31, 5, 0}}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -48,6 +61,7 @@ TEST(SideInfo, ReadsTheFieldsOfEveryVersionAndChannelCount) {
             EXPECT_EQ(info->parts[i].bigValues, c.parts[i].bigValues) << i;
             EXPECT_EQ(info->parts[i].globalGain, c.parts[i].globalGain) << i;
             EXPECT_EQ(info->parts[i].globalGainBit, c.parts[i].globalGainBit) << i;
+            EXPECT_EQ(info->parts[i].tableSelect, c.parts[i].tableSelect) << i;
         }
     }
 }
@@ -59,6 +73,16 @@ TEST(SideInfo, NothingForOtherLayersOrTooFewBytes) {
     EXPECT_TRUE(readSideInfo(stereo.data() + 834, 4 + 32));
     EXPECT_FALSE(readSideInfo(stereo.data() + 834, 4 + 31));
     EXPECT_FALSE(readSideInfo(stereo.data(), 3));
+}
+
+// Tables 0 to 15 code values up to 15 (4 and 14 none); 16 to 31 add their linbits.
+TEST(SideInfo, LargestValueOfEachTable) {
+    const std::pair<int, int> cases[] = {{0, 0},  {1, 1},    {4, 0},  {5, 3},     {13, 15},
+                                         {14, 0}, {15, 15},  {16, 16}, {23, 8206}, {24, 30},
+                                         {31, 8206}, {-1, 0}, {32, 0}};
+    for (const auto& [table, largest] : cases) {
+        EXPECT_EQ(largestValue(table), largest) << table;
+    }
 }
 
 TEST(SamplesPerFrame, ByLayerAndVersion) {

@@ -1,12 +1,15 @@
 // Levels of the decoded samples, checked against the samples the mpg123 program writes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "core/levels.h"
+#include "core/mp3_file.h"
 #include "core/progress.h"
 #include "media/decoded_levels.h"
 #include "support/mp3_fixture.h"
@@ -69,6 +72,49 @@ TEST(DecodedLevels, EqualTheRmsOfTheSamplesPerStep) {
             // Far down the fade the two builds of the synthesis differ in their last bits.
             EXPECT_NEAR(levels.dB[step], expected, expected > -60 ? 0.2 : 3) << "step " << step;
         }
+    }
+}
+
+double correlation(const std::vector<float>& a, const std::vector<float>& b) {
+    const std::size_t n = std::min(a.size(), b.size());
+    double ma = 0;
+    double mb = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        ma += a[i] / static_cast<double>(n);
+        mb += b[i] / static_cast<double>(n);
+    }
+    double ab = 0;
+    double aa = 0;
+    double bb = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        ab += (a[i] - ma) * (b[i] - mb);
+        aa += (a[i] - ma) * (a[i] - ma);
+        bb += (b[i] - mb) * (b[i] - mb);
+    }
+    return ab / std::sqrt(aa * bb);
+}
+
+// The estimate from the side information follows the decoded levels closely enough to see the
+// shape of a file and its silences at once: on every Layer III fixture (sweeps and noise fading
+// out, 8 to 48 kHz, CBR and VBR, mono and stereo).
+TEST(RoughLevels, FollowTheDecodedOnes) {
+    for (const char* name : {"lame_cbr128_44k_stereo.mp3", "lame_vbr_v2_44k_stereo.mp3",
+                             "lame_vbr_v4_48k_stereo.mp3", "lame_cbr64_44k_mono_crc.mp3",
+                             "lame_cbr64_22k_mpeg2.mp3", "lame_vbr_11k_mpeg25.mp3",
+                             "lame_cbr16_8k_mpeg25_mono.mp3", "ffmpeg_cbr96_id3v2.mp3"}) {
+        SCOPED_TRACE(name);
+        core::Mp3FileRecord record;
+        ASSERT_TRUE(core::scanMp3File(kData / name, record));
+        core::NoProgress progress;
+        const core::Levels rough = core::roughLevels(record, 0.1, progress);
+        const core::Levels decoded = decodedLevels(kData / name, 0.1, progress).levels;
+        EXPECT_NEAR(rough.durationSeconds, decoded.durationSeconds, 0.03);
+        EXPECT_GT(correlation(rough.dB, decoded.dB), 0.95);
+        double difference = 0;
+        for (std::size_t i = 0; i < decoded.dB.size() && i < rough.dB.size(); ++i) {
+            difference += (rough.dB[i] - decoded.dB[i]) / static_cast<double>(decoded.dB.size());
+        }
+        EXPECT_LT(std::abs(difference), 7.0);
     }
 }
 
