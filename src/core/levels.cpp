@@ -9,15 +9,16 @@
 namespace tarvolin::core {
 
 void LevelSteps::add(double seconds, double power) {
-    while (seconds > 0) {
-        const auto step = static_cast<std::size_t>(time_ / step_);
-        if (energy_.size() <= step) {
-            energy_.resize(step + 1, 0.0);
+    // Rounding may leave a step a hair short of full: that much is no step of its own.
+    constexpr double kHair = 1e-9;
+    while (seconds > kHair) {
+        if (energy_.empty() || inStep_ >= step_ - kHair) {
+            energy_.push_back(0.0);
+            inStep_ = 0;
         }
-        // Up to the end of this step; a piece that ends within a hair of it ends it.
-        const double stepEnd = static_cast<double>(step + 1) * step_;
-        const double take = std::min(seconds, std::max(stepEnd - time_, 1e-12));
-        energy_[step] += power * take;
+        const double take = std::min(seconds, step_ - inStep_);
+        energy_.back() += power * take;
+        inStep_ += take;
         time_ += take;
         seconds -= take;
     }
@@ -27,7 +28,7 @@ Levels LevelSteps::levels() const {
     Levels out{.stepSeconds = step_, .durationSeconds = time_, .dB = {}};
     out.dB.reserve(energy_.size());
     for (std::size_t i = 0; i < energy_.size(); ++i) {
-        const double length = std::min(step_, time_ - static_cast<double>(i) * step_);
+        const double length = i + 1 < energy_.size() ? step_ : inStep_;
         const double power = length > 0 ? energy_[i] / length : 0;
         out.dB.push_back(static_cast<float>(
             power > 0 ? std::max(kSilenceDb, 10 * std::log10(power)) : kSilenceDb));

@@ -31,7 +31,8 @@ public:
 private:
     double step_;
     double time_ = 0;
-    std::vector<double> energy_;  // power x seconds, per step
+    double inStep_ = 0;           // seconds of the last step so far
+    std::vector<double> energy_;  // power x seconds, per step begun
 };
 
 // A granule's level guessed from its side information alone: the quantiser step follows the
