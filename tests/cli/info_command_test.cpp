@@ -40,7 +40,7 @@ struct PanelCase {
 
 // Header fields are those of the frame where the search for the audio stopped: for a file that
 // opens with an encoder's Xing or Info frame, that frame's header.
-constexpr std::array<PanelCase, 12> kPanelCases = {{
+constexpr std::array<PanelCase, 14> kPanelCases = {{
     {"ffmpeg_cbr96_id3v2.mp3", "MPEG Version 1 Layer III", "96 kbps", "44.1 kHz", "78", "2 secs",
      "Stereo", "Intensity OFF MS OFF", "No", "No", "No"},
     {"lame_cbr128_44k_stereo.mp3", "MPEG Version 1 Layer III", "128 kbps", "44.1 kHz", "78",
@@ -61,6 +61,10 @@ constexpr std::array<PanelCase, 12> kPanelCases = {{
      "Joint Stereo (Stereo)", "Intensity OFF MS OFF", "No", "Yes", "No"},
     {"lame_vbr_v4_48k_stereo.mp3", "MPEG Version 1 Layer III", "VBR", "48 kHz", "64", "1 secs",
      "Joint Stereo (Stereo)", "Intensity OFF MS ON", "No", "Yes", "No"},
+    {"mutagen_id3v23_cover_vbr.mp3", "MPEG Version 1 Layer III", "VBR", "44.1 kHz", "78",
+     "2 secs", "Joint Stereo (Stereo)", "Intensity OFF MS OFF", "No", "Yes", "No"},
+    {"mutagen_id3v24_utf8.mp3", "MPEG Version 1 Layer III", "128 kbps", "44.1 kHz", "78",
+     "2 secs", "Joint Stereo (Stereo)", "Intensity OFF MS OFF", "No", "Yes", "No"},
     {"twolame_l2_128k_44k.mp2", "MPEG Version 1 Layer II", "128 kbps", "44.1 kHz", "77", "2 secs",
      "Stereo", "Intensity OFF MS OFF", "No", "Yes", "No"},
     {"twolame_l2_64k_24k_mpeg2.mp2", "MPEG Version 2 Layer II", "64 kbps", "24 kHz", "42", "1 secs",
