@@ -223,8 +223,8 @@ void completeXingFrame(const std::filesystem::path& path, std::int64_t frameCoun
 
 void completeXingFrame(int fd, const std::filesystem::path& shownAs,
                        std::int64_t frameCountPosition, std::int64_t frames,
-                       const std::function<std::int64_t(std::int64_t)>& frameAt,
-                       Progress& progress) {
+                       const std::function<std::int64_t(std::int64_t)>& frameAt, Progress& progress,
+                       std::int64_t frontBytes) {
     if (frameCountPosition <= 0) {
         return;
     }
@@ -234,7 +234,8 @@ void completeXingFrame(int fd, const std::filesystem::path& shownAs,
         throwIoError("read", shownAs, errno);
     }
     const auto fileLength = static_cast<std::int64_t>(st.st_size);
-    const Fields fields = knownFields(frames, frameAt, fileLength);
+    const Fields fields = knownFields(
+        frames, [&](std::int64_t k) { return frameAt(k) - frontBytes; }, fileLength - frontBytes);
     if (const int e = writeFully(fd, fields.data(), fields.size(), frameCountPosition - 1)) {
         throwIoError("write", shownAs, e);
     }

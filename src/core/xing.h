@@ -47,10 +47,11 @@ void completeXingFrame(const std::filesystem::path& path, std::int64_t frameCoun
                        Progress& progress);
 
 // The same through fd, open for writing, for a file that may have no name to open it by;
-// errors name it shownAs.
+// errors name it shownAs. A Xing frame behind frontBytes bytes (an ID3v2 tag) counts and maps
+// the bytes from itself on, as players take it: the tag is no part of the stream.
 void completeXingFrame(int fd, const std::filesystem::path& shownAs,
                        std::int64_t frameCountPosition, std::int64_t frames,
-                       const std::function<std::int64_t(std::int64_t)>& frameAt,
-                       Progress& progress);
+                       const std::function<std::int64_t(std::int64_t)>& frameAt, Progress& progress,
+                       std::int64_t frontBytes = 0);
 
 }  // namespace tarvolin::core

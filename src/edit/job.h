@@ -27,6 +27,7 @@ struct TrimJob {
     std::filesystem::path output{};
     std::optional<core::Id3v1Fields> tag{};  // appended when set and not empty
     Analysis analysed{};  // the input's walk when one was made already; else the run walks it
+    Id3v2Choice id3v2{};
 };
 
 // Sections of framesPerSection frames, one per output; the last runs to the end of the audio.
@@ -40,6 +41,7 @@ struct SplitJob {
     // said (a bit rate that changes without a Xing frame); without it the last named section
     // runs to the end.
     std::function<std::filesystem::path(std::int64_t)> nameOf{};
+    Id3v2Choice id3v2{};  // a section of a tag without a track number is "k/n"
 };
 
 // The whole audio of every input, one after another.
@@ -48,6 +50,7 @@ struct JoinJob {
     std::filesystem::path output{};
     bool vbr = false;  // a Xing frame built from inputs[0] goes first
     std::optional<core::Id3v1Fields> tag{};
+    Id3v2Choice id3v2{};  // of inputs[0]
 };
 
 // Frames 1 to frames of input.
@@ -61,6 +64,7 @@ struct PreviewJob {
     // long file is most of the work saved; the command line keeps no record.
     bool countAllFrames = true;
     Analysis analysed{};
+    Id3v2Choice id3v2{};
 };
 
 // One file of the source directory and the name its outputs are based on.
@@ -79,6 +83,7 @@ struct BatchJob {
     std::int64_t previewFrames = 0;  // preview: frames kept
     bool copySourceTags = false;     // split/preview: each output ends with its source's tag
     std::optional<core::Id3v1Fields> joinTag{};  // join: the tag panel's tag
+    Id3v2Choice id3v2{};  // split/preview: each source's tag kept as it is; join: the first's
 };
 
 using Job = std::variant<TrimJob, SplitJob, JoinJob, PreviewJob, BatchJob>;
@@ -108,6 +113,7 @@ struct RunResult {
     // Batch: the source files dealt with so far (written or listed in skipped), so that a run
     // that stops can say how far it came.
     std::size_t sourcesDone = 0;
+    std::vector<std::string> warnings{};  // what was written otherwise than asked, and why
 };
 
 // Hands an analysis already made of the open file (when it was opened, or by the command line

@@ -6,15 +6,26 @@
 
 #include "core/id3v1.h"
 #include "core/mp3_file.h"
+#include "media/id3v2_tag.h"
 
 // What the window reads from its controls (or the command line from its arguments) for a save.
 // Milliseconds stay texts: each tool reads them itself at the moment of the save.
 namespace tarvolin::edit {
 
-// The tag panel: "Include ID3 Tag" and the fields a new tag is built from.
+// What outputs get of their inputs' ID3v2 tags. Off, every output starts with its audio.
+struct Id3v2Choice {
+    bool keep = false;              // each output starts with its input's tag, TLEN left out
+    bool createIfNone = false;      // an input without one gets a new tag holding `created`
+    media::Id3v2Changes changes{};  // texts set in a kept tag
+    media::Id3v2Changes created{};  // texts of a new tag
+};
+
+// The tag panel: "Include ID3 Tag" and the fields a new tag is built from, and what becomes
+// of the ID3v2 tags ("Keep ID3v2 Tag").
 struct TagChoice {
     bool includeTag = true;
     core::Id3v1Fields fields;
+    Id3v2Choice id3v2{};
 };
 
 struct TrimSettings {

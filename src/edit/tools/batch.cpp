@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "core/mp3_file.h"
+#include "edit/id3v2_tags.h"
 #include "edit/lengths.h"
 #include "edit/messages.h"
 #include "edit/tools/join.h"
@@ -55,6 +56,12 @@ std::optional<TagBytes> sourceTag(const core::Mp3FileRecord& record) {
     return tag;
 }
 
+// A split or a preview keeps each source's ID3v2 tag as it is: the tag panel's texts are those
+// of the open file, not of the sources.
+Id3v2Choice keptAsItIs(const Id3v2Choice& choice) {
+    return {.keep = choice.keep};
+}
+
 }  // namespace
 
 std::vector<std::filesystem::path> listMp3Files(const std::filesystem::path& dir) {
@@ -99,6 +106,7 @@ BatchPlan planBatch(const BatchSettings& settings, const TagChoice& tag, Prompte
     job.tool = settings.tool;
     job.outputDir = settings.outputDirText;
     job.copySourceTags = settings.saveAllTags;
+    job.id3v2 = tag.id3v2;
     if (settings.tool == BatchTool::split) {
         job.splitFrames = msToFrames(readMilliseconds(settings.splitMsText));
         plan.splitFramesText = digitsText(job.splitFrames);
@@ -170,6 +178,7 @@ void splitOne(const BatchJob& job, const BatchItem& item, const core::Mp3FileRec
         return;
     }
     SplitJob split{.input = counted, .framesPerSection = job.splitFrames};
+    split.id3v2 = keptAsItIs(job.id3v2);
     split.nameOf = [&](std::int64_t k) {
         return job.outputDir / ("Part " + std::to_string(k) + " " + item.outputName);
     };
@@ -203,11 +212,13 @@ bool previewOne(const BatchJob& job, const BatchItem& item, const core::Mp3FileR
         result.skipped.push_back({item.source, std::string(kTooShortToPreview)});
         return true;
     }
+    const FrontTag front(record, keptAsItIs(job.id3v2), result);
     std::vector<OutputFile> outputs = writeRuns(
         inputs,
         [&](const std::vector<RunInput>&) {
             return std::vector<OutputLayout>{
                 {.target = target,
+                 .front = front.forOutput(),
                  .xingFrom = record.isVbr() ? &record : nullptr,
                  .ranges = {{.first = 1, .last = job.previewFrames}},
                  .tag = job.copySourceTags ? sourceTag(record) : std::nullopt}};
@@ -230,9 +241,12 @@ void joinAll(const BatchJob& job, core::Progress& progress, RunResult& result) {
         result.refusal = messages::noMp3sToJoin;
         return;
     }
-    runJoinJob(
-        {.inputs = records, .output = job.joinFile, .vbr = joinIsVbr(records), .tag = job.joinTag},
-        progress, result);
+    runJoinJob({.inputs = records,
+                .output = job.joinFile,
+                .vbr = joinIsVbr(records),
+                .tag = job.joinTag,
+                .id3v2 = job.id3v2},
+               progress, result);
 }
 
 }  // namespace

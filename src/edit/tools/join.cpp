@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "edit/id3v2_tags.h"
 #include "edit/messages.h"
 #include "edit/save_pipeline.h"
 #include "edit/tools/join_check.h"
@@ -37,8 +38,10 @@ std::optional<Job> planJoin(const core::Mp3FileRecord& open, const JoinSettings&
     if (output.empty()) {
         return std::nullopt;
     }
-    return JoinJob{settings.files, std::move(output), joinIsVbr(settings.files),
-                   tag.includeTag ? std::optional(tag.fields) : std::nullopt};
+    JoinJob job{settings.files, std::move(output), joinIsVbr(settings.files),
+                tag.includeTag ? std::optional(tag.fields) : std::nullopt};
+    job.id3v2 = tag.id3v2;
+    return job;
 }
 
 // Each input is walked once, its audio written as the walk reads it.
@@ -47,11 +50,13 @@ void runJoinJob(const JoinJob& job, core::Progress& progress, RunResult& result)
         return;
     }
     std::vector<RunInput> inputs = runInputs(job.inputs);
+    const FrontTag front(job.inputs.front(), job.id3v2, result);
     std::vector<OutputFile> outputs = writeRuns(
         inputs,
         [&](const std::vector<RunInput>& in) {
             bool vbr = job.vbr;
-            OutputLayout layout{.target = job.output, .tag = newTag(job.tag)};
+            OutputLayout layout{
+                .target = job.output, .front = front.forOutput(), .tag = newTag(job.tag)};
             for (std::size_t i = 0; i < in.size(); ++i) {
                 vbr = vbr || recordOf(in[i]).isVbr();
                 layout.ranges.push_back({.input = i});

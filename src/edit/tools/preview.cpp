@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "edit/id3v2_tags.h"
 #include "edit/lengths.h"
 #include "edit/messages.h"
 #include "edit/save_pipeline.h"
@@ -31,8 +32,10 @@ std::optional<Job> planPreview(core::Mp3FileRecord open, const PreviewSettings& 
     if (output.empty()) {
         return std::nullopt;
     }
-    return PreviewJob{std::move(open), p, std::move(output),
-                      tag.includeTag ? std::optional(tag.fields) : std::nullopt};
+    PreviewJob job{std::move(open), p, std::move(output),
+                   tag.includeTag ? std::optional(tag.fields) : std::nullopt};
+    job.id3v2 = tag.id3v2;
+    return job;
 }
 
 void runPreviewJob(const PreviewJob& job, core::Progress& progress, RunResult& result) {
@@ -43,11 +46,13 @@ void runPreviewJob(const PreviewJob& job, core::Progress& progress, RunResult& r
         // and written as the walk reads them.
         options.walkUpTo = job.frames + 1;
     }
+    const FrontTag front(job.input, job.id3v2, result);
     std::vector<OutputFile> outputs = writeRuns(
         inputs,
         [&](const std::vector<RunInput>& in) {
             const core::Mp3FileRecord& input = recordOf(in[0]);
             return std::vector<OutputLayout>{{.target = job.output,
+                                              .front = front.forOutput(),
                                               .xingFrom = input.isVbr() ? &input : nullptr,
                                               .ranges = {{.first = 1, .last = job.frames}},
                                               .tag = newTag(job.tag)}};

@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "edit/id3v2_tags.h"
 #include "edit/lengths.h"
 #include "edit/messages.h"
 #include "edit/save_pipeline.h"
@@ -115,6 +116,7 @@ SplitPlan planSplit(core::Mp3FileRecord open, const SplitSettings& settings, con
                  tag.includeTag ? std::optional(tag.fields) : std::nullopt};
     // Sections the walk finds beyond the scan's count are named by the same pattern.
     job.nameOf = std::move(nameOf);
+    job.id3v2 = tag.id3v2;
     plan.job = std::move(job);
     return plan;
 }
@@ -123,12 +125,15 @@ namespace {
 
 std::vector<OutputLayout> sectionLayouts(const core::Mp3FileRecord& input, std::int64_t perSection,
                                          const std::vector<std::filesystem::path>& outputs,
-                                         const std::optional<TagBytes>& tag) {
+                                         const std::optional<TagBytes>& tag,
+                                         const FrontTag& front) {
     const auto n = static_cast<std::int64_t>(outputs.size());
     std::vector<OutputLayout> layouts;
     for (std::int64_t k = 1; k <= n; ++k) {
         // The last section runs to the end, whatever the count its name was asked for with.
+        // A section of an untracked tag is numbered among the sections.
         layouts.push_back({.target = outputs[static_cast<std::size_t>(k - 1)],
+                           .front = front.forOutput(std::to_string(k) + "/" + std::to_string(n)),
                            .xingFrom = input.isVbr() ? &input : nullptr,
                            .ranges = {{.first = (k - 1) * perSection + 1,
                                        .last = k == n ? kLastFrame : k * perSection}},
@@ -159,11 +164,12 @@ std::vector<OutputFile> writeSections(const SplitJob& job, const std::optional<T
                                       const WriteOptions& options, std::vector<RunInput>& inputs,
                                       core::Progress& progress, RunResult& result) {
     std::vector<std::filesystem::path> names;
+    const FrontTag front(job.input, job.id3v2, result);
     return writeRuns(
         inputs,
         [&](const std::vector<RunInput>& in) {
             names = sectionNames(job, recordOf(in[0]));
-            return sectionLayouts(recordOf(in[0]), job.framesPerSection, names, tag);
+            return sectionLayouts(recordOf(in[0]), job.framesPerSection, names, tag, front);
         },
         options, progress, result);
 }

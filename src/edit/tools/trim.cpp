@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "edit/id3v2_tags.h"
 #include "edit/lengths.h"
 #include "edit/messages.h"
 #include "edit/save_pipeline.h"
@@ -36,20 +37,24 @@ std::optional<Job> planTrim(core::Mp3FileRecord open, const TrimSettings& settin
     if (output.empty()) {
         return std::nullopt;
     }
-    return TrimJob{std::move(open), s, e, std::move(output),
-                   tag.includeTag ? std::optional(tag.fields) : std::nullopt};
+    TrimJob job{std::move(open), s, e, std::move(output),
+                tag.includeTag ? std::optional(tag.fields) : std::nullopt};
+    job.id3v2 = tag.id3v2;
+    return job;
 }
 
 // Frames startFrames + 1 to N - endFrames: the walk writes from the first kept frame on and the
 // output is cut back once it has found where the kept frames end.
 void runTrimJob(const TrimJob& job, core::Progress& progress, RunResult& result) {
     std::vector<RunInput> inputs = runInputs({job.input}, job.analysed);
+    const FrontTag front(job.input, job.id3v2, result);
     std::vector<OutputFile> outputs = writeRuns(
         inputs,
         [&](const std::vector<RunInput>& in) {
             const core::Mp3FileRecord& input = recordOf(in[0]);
             return std::vector<OutputLayout>{
                 {.target = job.output,
+                 .front = front.forOutput(),
                  .xingFrom = input.isVbr() ? &input : nullptr,
                  .ranges = {{.first = job.startFrames + 1, .dropAtEnd = job.endFrames}},
                  .tag = newTag(job.tag)}};

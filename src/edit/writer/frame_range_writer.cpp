@@ -29,7 +29,7 @@ void fillXing(OutputFile& file, const Output& out, core::Progress& progress) {
         return (*it->frames)[it->first + (k - 1 - it->framesBefore)] + it->shift;
     };
     core::completeXingFrame(file.fd(), file.target(), out.frameCountPosition, out.frames, frameAt,
-                            progress);
+                            progress, out.frontBytes);
 }
 
 OutputFile* Writer::begin(Output& out) {
@@ -43,7 +43,12 @@ OutputFile* Writer::begin(Output& out) {
         return nullptr;
     }
     OutputFile& file = out.file.emplace(layout.target);
-    file.write(layout.front.data(), layout.front.size());
+    if (layout.front) {
+        // Made only now, so that a run of many outputs holds one rendered tag at a time.
+        const std::vector<std::uint8_t> front = layout.front();
+        file.write(front.data(), front.size());
+        out.frontBytes = file.size();
+    }
     if (layout.xingFrom != nullptr) {
         const core::XingFrame xing = core::buildXingFrame(*layout.xingFrom);
         if (!xing.bytes.empty()) {

@@ -63,10 +63,10 @@ struct FrameRange {
 
 struct OutputLayout {
     std::filesystem::path target{};
-    std::vector<std::uint8_t> front{};              // bytes in front of the audio
-    const core::Mp3FileRecord* xingFrom = nullptr;  // VBR output: its Xing frame's input
-    std::vector<FrameRange> ranges{};               // in walk order
-    std::optional<TagBytes> tag{};                  // ID3v1, at the end
+    std::function<std::vector<std::uint8_t>()> front{};  // bytes in front of the audio
+    const core::Mp3FileRecord* xingFrom = nullptr;       // VBR output: its Xing frame's input
+    std::vector<FrameRange> ranges{};                    // in walk order
+    std::optional<TagBytes> tag{};                       // ID3v1, at the end
 };
 
 struct WriteOptions {

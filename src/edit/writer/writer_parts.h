@@ -29,7 +29,8 @@ struct Output {
     const OutputLayout* layout = nullptr;
     std::size_t rangesLeft = 0;
     std::optional<OutputFile> file{};
-    bool skipped = false;  // its name was taken
+    bool skipped = false;         // its name was taken
+    std::int64_t frontBytes = 0;  // the bytes in front of its audio (an ID3v2 tag)
     std::int64_t frameCountPosition = 0;
     std::vector<Placed> placed{};
     std::int64_t frames = 0;

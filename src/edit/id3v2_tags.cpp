@@ -1,0 +1,125 @@
+#include "edit/id3v2_tags.h"
+
+#include <utility>
+
+#include "edit/file_info.h"
+#include "edit/writer/files.h"
+
+namespace tarvolin::edit {
+
+namespace {
+
+void setIfChanged(std::optional<std::string>& text, const std::string& now,
+                  const std::string& shown) {
+    if (now != shown) {
+        text = now;
+    }
+}
+
+void setIfGiven(std::optional<std::string>& text, const std::string& given) {
+    if (!given.empty()) {
+        text = given;
+    }
+}
+
+bool startsWithId3(const std::vector<std::uint8_t>& bytes) {
+    return bytes.size() >= 3 && bytes[0] == 'I' && bytes[1] == 'D' && bytes[2] == '3';
+}
+
+std::string shownName(const core::Mp3FileRecord& record) {
+    return record.path.filename().string();
+}
+
+}  // namespace
+
+media::Id3v2Changes changedTexts(const core::Id3v1Fields& fields, const core::Id3v1Fields& shown) {
+    media::Id3v2Changes c;
+    setIfChanged(c.title, fields.title, shown.title);
+    setIfChanged(c.artist, fields.artist, shown.artist);
+    setIfChanged(c.album, fields.album, shown.album);
+    setIfChanged(c.year, fields.year, shown.year);
+    setIfChanged(c.comment, fields.comment, shown.comment);
+    if (fields.genreItem != shown.genreItem) {
+        c.genre = std::string(genreName(fields.genreItem));
+    }
+    return c;
+}
+
+media::Id3v2Changes allTexts(const core::Id3v1Fields& fields) {
+    media::Id3v2Changes c;
+    setIfGiven(c.title, fields.title);
+    setIfGiven(c.artist, fields.artist);
+    setIfGiven(c.album, fields.album);
+    setIfGiven(c.year, fields.year);
+    setIfGiven(c.comment, fields.comment);
+    setIfGiven(c.genre, std::string(genreName(fields.genreItem)));
+    return c;
+}
+
+std::vector<std::uint8_t> id3v2Bytes(const core::Mp3FileRecord& record) {
+    if (!record.hasId3v2 || record.audioStart <= 1) {
+        return {};
+    }
+    const InputFile file(record);
+    const std::int64_t n = std::min(record.audioStart - 1, file.size());
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::min(n, kMaxId3v2Bytes)));
+    file.readAt(1, bytes.data(), bytes.size());
+    return bytes;
+}
+
+std::optional<media::Id3v2Info> id3v2Info(const core::Mp3FileRecord& record) {
+    if (!record.hasId3v2 || record.audioStart - 1 > kMaxId3v2Bytes) {
+        return std::nullopt;
+    }
+    return media::readId3v2(id3v2Bytes(record));
+}
+
+FrontTag::FrontTag(const core::Mp3FileRecord& input, const Id3v2Choice& choice, RunResult& result) {
+    if (!choice.keep) {
+        return;
+    }
+    if (!input.hasId3v2) {
+        if (choice.createIfNone) {
+            bytes_ = std::make_shared<const std::vector<std::uint8_t>>();
+            changes_ = choice.created;
+            render_ = true;
+        }
+        return;
+    }
+    if (input.audioStart - 1 > kMaxId3v2Bytes) {
+        result.warnings.push_back(shownName(input) + ": its ID3v2 tag of " +
+                                  std::to_string(input.audioStart - 1) +
+                                  " bytes is too large to copy; the outputs go without it");
+        return;
+    }
+    auto bytes = std::make_shared<const std::vector<std::uint8_t>>(id3v2Bytes(input));
+    if (!startsWithId3(*bytes)) {
+        return;  // the scan skipped something that only starts like a tag
+    }
+    bytes_ = std::move(bytes);
+    changes_ = choice.changes;
+    changes_.dropLength = true;
+    render_ = media::readId3v2(*bytes_).has_value();
+    raw_ = !render_;
+    if (raw_) {
+        result.warnings.push_back(shownName(input) +
+                                  ": its ID3v2 tag cannot be read; copied as it is");
+    }
+}
+
+std::function<std::vector<std::uint8_t>()> FrontTag::forOutput(std::string trackIfNone) const {
+    if (!bytes_) {
+        return {};
+    }
+    if (raw_) {
+        return [bytes = bytes_] { return *bytes; };
+    }
+    media::Id3v2Changes changes = changes_;
+    changes.trackIfNone = std::move(trackIfNone);
+    return [bytes = bytes_, changes = std::move(changes)] {
+        // Read once already, so it renders; should it not, it goes as it came.
+        return media::renderId3v2(*bytes, changes).value_or(*bytes);
+    };
+}
+
+}  // namespace tarvolin::edit

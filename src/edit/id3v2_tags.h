@@ -1,0 +1,58 @@
+#pragma once
+
+// The ID3v2 tags of inputs and outputs: what an input's tag shows, and the tag each output
+// starts with (the writer's bytes in front of the audio).
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/id3v1.h"
+#include "core/mp3_file.h"
+#include "edit/job.h"
+#include "edit/settings.h"
+#include "media/id3v2_tag.h"
+
+namespace tarvolin::edit {
+
+// A tag larger than this is not read: its outputs go without it (with a warning), so that
+// memory stays bounded whatever a header claims. Covers of a few megabytes are common.
+inline constexpr std::int64_t kMaxId3v2Bytes = std::int64_t{64} << 20;
+
+// The texts of fields that differ from shown (the tag panel as the open file filled it), for a
+// kept tag: a field left as the ID3v1 tag gave it does not cut a longer ID3v2 text down to 30
+// Latin-1 characters. An emptied field removes its frame.
+media::Id3v2Changes changedTexts(const core::Id3v1Fields& fields, const core::Id3v1Fields& shown);
+
+// The texts of the fields that are not empty, for a new tag.
+media::Id3v2Changes allTexts(const core::Id3v1Fields& fields);
+
+// The bytes of the tag in front of record's audio; empty when it has none. Throws IoError.
+std::vector<std::uint8_t> id3v2Bytes(const core::Mp3FileRecord& record);
+
+// What record's ID3v2 tag holds; nullopt for none, one too large or one TagLib cannot read.
+std::optional<media::Id3v2Info> id3v2Info(const core::Mp3FileRecord& record);
+
+// The tag the outputs of one input start with: read once, rendered for each output as it is
+// begun. A tag that cannot be read is copied as it is, one too large is left out, each with a
+// warning in the run's result.
+class FrontTag {
+public:
+    FrontTag() = default;
+    FrontTag(const core::Mp3FileRecord& input, const Id3v2Choice& choice, RunResult& result);
+
+    // The writer's bytes in front of an output's audio (see OutputLayout::front); a section of
+    // a tag without a track number gets trackIfNone ("2/5"). Empty: no bytes.
+    std::function<std::vector<std::uint8_t>()> forOutput(std::string trackIfNone = {}) const;
+
+private:
+    std::shared_ptr<const std::vector<std::uint8_t>> bytes_{};
+    media::Id3v2Changes changes_{};
+    bool raw_ = false;  // bytes_ go as they are
+    bool render_ = false;
+};
+
+}  // namespace tarvolin::edit
