@@ -48,7 +48,7 @@ edit::BatchSettings settingsFrom(const ParsedArgs& parsed, edit::BatchTool tool)
     if (parsed.has("--join-file")) {
         throw UsageError("'--join-file' is for batch join");
     }
-    if (hasTagFields(parsed) || parsed.has("--no-tag")) {
+    if (hasTagFields(parsed) || parsed.has("--no-tag") || parsed.has("--id3v2")) {
         throw UsageError(
             "batch split and preview take no tag options: '--copy-tags' copies each file's "
             "own tag");
@@ -106,7 +106,9 @@ const std::string kBatchHelp =
         "are not MPEG audio or too short are skipped too; each skip is reported on stderr,\n"
         "except sections that would hold no frames: one line counts them, unless --quiet.\n"
         "--copy-tags gives every split or preview output its source's own ID3v1 tag, and has\n"
-        "batch join write the tag of the tag options.\n"
+        "batch join write the tag of the tag options. Every output starts with its source's\n"
+        "ID3v2 tag, as it is (join: the first file's, with the texts of the tag options),\n"
+        "unless --no-id3v2.\n"
         "\n") +
     std::string(kTagOptionsHelp);
 

@@ -16,6 +16,7 @@
 #include "core/id3v1.h"
 #include "core/open_file.h"
 #include "edit/file_info.h"
+#include "edit/id3v2_tags.h"
 #include "edit/writer/frame_range_writer.h"
 
 namespace tarvolin::cli {
@@ -53,9 +54,57 @@ std::optional<int> genreItem(std::string_view text) {
 }
 
 bool hasTagFields(const ParsedArgs& args) {
-    return std::any_of(kTagOptions.begin(), kTagOptions.end() - 1,
-                       [&](const Option& o) { return args.has(o.name); });
+    constexpr std::string_view kFields[] = {"--title",   "--artist", "--album", "--year",
+                                            "--comment", "--genre",  "--track"};
+    return std::any_of(std::begin(kFields), std::end(kFields),
+                       [&](std::string_view name) { return args.has(name); });
 }
+
+namespace {
+
+// "7" or "7/12": what players read as a track number (of a count).
+bool isTrackNumber(std::string_view text) {
+    const auto digits = [](std::string_view s) {
+        return !s.empty() && s.size() <= 9 &&
+               std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    const auto slash = text.find('/');
+    return slash == text.npos ? digits(text)
+                              : digits(text.substr(0, slash)) && digits(text.substr(slash + 1));
+}
+
+// Kept tags get the texts the options gave, whole; a new tag gets every field of the panel.
+edit::Id3v2Choice id3v2Choice(const ParsedArgs& args, const edit::TagChoice& tag) {
+    if (args.has("--id3v2") && args.has("--no-id3v2")) {
+        throw UsageError("'--id3v2' cannot go with '--no-id3v2'");
+    }
+    edit::Id3v2Choice choice{.keep = !args.has("--no-id3v2"), .createIfNone = args.has("--id3v2")};
+    if (!tag.includeTag) {
+        return choice;
+    }
+    media::Id3v2Changes& set = choice.changes;
+    const std::pair<std::string_view, std::optional<std::string>*> texts[] = {
+        {"--title", &set.title}, {"--artist", &set.artist},   {"--album", &set.album},
+        {"--year", &set.year},   {"--comment", &set.comment},
+    };
+    for (const auto& [option, text] : texts) {
+        *text = args.value(option);
+    }
+    if (args.has("--genre")) {
+        set.genre = std::string(edit::genreName(tag.fields.genreItem));
+    }
+    if (auto track = args.value("--track")) {
+        if (!isTrackNumber(*track)) {
+            throw UsageError("option '--track' needs N or N/M (digits), not '" + *track + "'");
+        }
+        set.track = std::move(*track);
+    }
+    choice.created = edit::allTexts(tag.fields);
+    choice.created.track = set.track;
+    return choice;
+}
+
+}  // namespace
 
 edit::TagChoice tagChoice(const ParsedArgs& args, const core::Mp3FileRecord* shown) {
     edit::TagChoice choice;
@@ -64,6 +113,7 @@ edit::TagChoice tagChoice(const ParsedArgs& args, const core::Mp3FileRecord* sho
             throw UsageError("'--no-tag' cannot go with the tag fields");
         }
         choice.includeTag = false;
+        choice.id3v2 = id3v2Choice(args, choice);
         return choice;
     }
     if (shown != nullptr) {
@@ -86,6 +136,7 @@ edit::TagChoice tagChoice(const ParsedArgs& args, const core::Mp3FileRecord* sho
         }
         choice.fields.genreItem = *item;
     }
+    choice.id3v2 = id3v2Choice(args, choice);
     return choice;
 }
 
@@ -165,8 +216,8 @@ void reportSkipped(const edit::RunResult& result, Io& io, const std::string& pre
         if (skipped.reason == edit::kNameTaken) {
             ++sections;
         }
-        io.err << prefix << "skipped " << quotedPath(skipped.path.string()) << ": " << skipped.reason
-               << '\n';
+        io.err << prefix << "skipped " << quotedPath(skipped.path.string()) << ": "
+               << skipped.reason << '\n';
     }
     if (empty > 0 && !quiet) {
         io.err << prefix << "wrote " << result.written.size() << " of " << sections << " sections; "
@@ -209,6 +260,9 @@ int runAndReport(const edit::Job& job, Io& io, std::string_view command, bool qu
         io.out << quotedPath(path.string()) << '\n';
     }
     const std::string prefix = std::string(kProgramName) + " " + std::string(command) + ": ";
+    for (const std::string& warning : result.warnings) {
+        io.err << prefix << "warning: " << printable(warning) << '\n';
+    }
     reportSkipped(result, io, prefix, quiet);
     switch (result.outcome) {
         case edit::Outcome::done:

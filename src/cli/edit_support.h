@@ -21,14 +21,17 @@
 
 namespace tarvolin::cli {
 
-inline constexpr std::array<Option, 7> kTagOptions = {{
+inline constexpr std::array<Option, 10> kTagOptions = {{
     {.name = "--title", .takesValue = true, .mayBeEmpty = true},
     {.name = "--artist", .takesValue = true, .mayBeEmpty = true},
     {.name = "--album", .takesValue = true, .mayBeEmpty = true},
     {.name = "--year", .takesValue = true, .mayBeEmpty = true},
     {.name = "--comment", .takesValue = true, .mayBeEmpty = true},
     {.name = "--genre", .takesValue = true, .mayBeEmpty = true},
+    {.name = "--track", .takesValue = true, .valueIs = "a track number"},
     {.name = "--no-tag"},
+    {.name = "--id3v2"},
+    {.name = "--no-id3v2"},
 }};
 inline constexpr Option kQuietOption{.name = "--quiet", .alias = "-q"};
 
@@ -46,15 +49,23 @@ inline constexpr std::string_view kTagOptionsHelp =
     "  --title TEXT, --artist TEXT, --album TEXT, --comment TEXT   30 characters are kept\n"
     "  --year TEXT       4 characters are kept\n"
     "  --genre GENRE     a genre number (0-147), a name such as \"Blues\", or \"\" for none\n"
-    "  --no-tag          write no tag\n"
+    "  --no-tag          write no ID3v1 tag\n"
+    "ID3v2 tag (by default each output starts with the ID3v2 tag of its input, or of the first\n"
+    "file for join, with its pictures and every other frame but TLEN; the texts given above\n"
+    "replace its own, whole and in UTF-8):\n"
+    "  --track N[/M]     the track number, in the ID3v2 tag only; without it a split section\n"
+    "                    of a tag that has none is numbered as \"2/5\"\n"
+    "  --id3v2           give an input without an ID3v2 tag a new one, of the tag texts\n"
+    "  --no-id3v2        write no ID3v2 tag\n"
     "  -q, --quiet       no progress bar\n";
 
 // The command's own options followed by the tag options and --quiet.
 std::vector<Option> withTagOptions(std::span<const Option> own);
 
 // The tag panel as the window would show it after opening `shown` (empty fields for none),
-// changed by the tag options. Throws UsageError for a genre it does not know or --no-tag with
-// fields.
+// changed by the tag options, and the ID3v2 choice of the ID3v2 options. Throws UsageError for
+// a genre it does not know, a track that is not N or N/M, --no-tag with fields or --id3v2 with
+// --no-id3v2.
 edit::TagChoice tagChoice(const ParsedArgs& args, const core::Mp3FileRecord* shown);
 bool hasTagFields(const ParsedArgs& args);
 

@@ -8,6 +8,7 @@
 #include "core/errors.h"
 #include "core/mp3_file.h"
 #include "edit/file_info.h"
+#include "edit/id3v2_tags.h"
 #include "edit/writer/frame_positions.h"
 
 namespace tarvolin::cli {
@@ -51,7 +52,47 @@ std::string nonMpegDataText(const core::Mp3FileRecord& record) {
     return text;
 }
 
-void printText(std::ostream& out, std::string_view file, const core::Mp3FileRecord& record) {
+// What info shows of one file: its record, or why there is none.
+struct Inspected {
+    core::Mp3FileRecord record{};
+    std::string error{};  // empty: the file is MPEG audio
+    bool countExact = false;
+    std::optional<media::Id3v2Info> id3v2{};
+};
+
+std::string pictureText(const media::Id3v2Picture& p) {
+    return p.type + ", " + p.mimeType + ", " + std::to_string(p.size) + " bytes";
+}
+
+// Only for a file that has a tag, under captions of their own.
+void printId3v2(std::ostream& out, const Inspected& found) {
+    if (!found.record.hasId3v2) {
+        return;
+    }
+    const auto& tag = found.id3v2;
+    if (!tag) {
+        printRow(out, "ID3v2 Tag:", "not readable");
+        return;
+    }
+    printRow(
+        out, "ID3v2 Tag:",
+        "version 2." + std::to_string(tag->version) + ", " + std::to_string(tag->size) + " bytes");
+    const std::pair<std::string_view, const std::string*> rows[] = {
+        {"ID3v2 Title:", &tag->title},     {"ID3v2 Artist:", &tag->artist},
+        {"ID3v2 Album:", &tag->album},     {"ID3v2 Year:", &tag->year},
+        {"ID3v2 Track:", &tag->track},     {"ID3v2 Genre:", &tag->genre},
+        {"ID3v2 Comment:", &tag->comment},
+    };
+    for (const auto& [caption, text] : rows) {
+        printRow(out, caption, *text);
+    }
+    for (const media::Id3v2Picture& p : tag->pictures) {
+        printRow(out, "Picture:", pictureText(p));
+    }
+}
+
+void printText(std::ostream& out, std::string_view file, const Inspected& found) {
+    const core::Mp3FileRecord& record = found.record;
     printRow(out, "File:", quotedPath(file));
     for (const InfoRow& row : edit::mpegInfoRows(record)) {
         printRow(out, row.caption, row.value);
@@ -60,14 +101,35 @@ void printText(std::ostream& out, std::string_view file, const core::Mp3FileReco
         printRow(out, row.caption, row.value);
     }
     printRow(out, "Non-Mpeg Data:", nonMpegDataText(record));
+    printId3v2(out, found);
 }
 
-// What info shows of one file: its record, or why there is none.
-struct Inspected {
-    core::Mp3FileRecord record{};
-    std::string error{};  // empty: the file is MPEG audio
-    bool countExact = false;
-};
+// The tag as an object; null for none (or one that cannot be read).
+std::string id3v2Json(const std::optional<media::Id3v2Info>& tag) {
+    if (!tag) {
+        return "null";
+    }
+    JsonObject o;
+    o.addNumber("version", tag->version);
+    o.addNumber("size", tag->size);
+    o.addString("title", tag->title);
+    o.addString("artist", tag->artist);
+    o.addString("album", tag->album);
+    o.addString("year", tag->year);
+    o.addString("track", tag->track);
+    o.addString("genre", tag->genre);
+    o.addString("comment", tag->comment);
+    std::string pictures = "[";
+    for (const media::Id3v2Picture& p : tag->pictures) {
+        JsonObject picture;
+        picture.addString("type", p.type);
+        picture.addString("mimeType", p.mimeType);
+        picture.addNumber("size", p.size);
+        pictures += (pictures.size() > 1 ? "," : "") + picture.text();
+    }
+    o.addJson("pictures", pictures + "]");
+    return o.text();
+}
 
 // A scan takes the count from a Xing or VBRI frame; without one it divides the audio's size by
 // the first frame's length, which misses frames of other bit rates and junk between frames.
@@ -99,6 +161,9 @@ Inspected inspect(const std::string& file, bool exact, Io& io) {
             found.countExact = true;
         } else {
             found.countExact = countFromHeader(found.record);
+        }
+        if (found.error.empty()) {
+            found.id3v2 = edit::id3v2Info(found.record);
         }
     } catch (const core::Cancelled&) {
         throw;  // stopped by a signal: the whole command ends
@@ -150,6 +215,7 @@ void printJson(std::ostream& out, std::string_view file, const Inspected& found)
     o.addNumber("leadingDataEnd", r.leadingDataEnd);
     o.addNumber("lastAudioByte", r.lastAudioByte);
     o.addNumber("trailingDataEnd", r.trailingDataEnd);
+    o.addJson("id3v2", id3v2Json(found.id3v2));
     out << o.text() << '\n';
 }
 
@@ -172,7 +238,7 @@ int runInfo(const Args& args, Io& io) {
             printJson(io.out, file, found);
         } else if (found.error.empty()) {
             io.out << (first ? "" : "\n");
-            printText(io.out, file, found.record);
+            printText(io.out, file, found);
             first = false;
         }
     }
@@ -187,9 +253,11 @@ const Command infoCommand = {
     "Usage: tarvolin-cli info [--json] [--exact] FILE...\n"
     "Shows, for each FILE, the MPEG information (size, type, bit rate, sampling rate, frame\n"
     "count, length, channel mode, emphasis, mode extension, copyright, original, private and\n"
-    "check-sum flags), the ID3v1 tag texts and genre, and where bytes that are not MPEG audio\n"
-    "lie. A file that is not MPEG audio is reported on stderr as \"Not An MPEG File\"; the\n"
-    "other files are still shown and the exit status is 1. A name holding control characters\n"
+    "check-sum flags), the ID3v1 tag texts and genre, where bytes that are not MPEG audio\n"
+    "lie, and for a file with an ID3v2 tag its version, size, texts and pictures (rows of\n"
+    "their own: \"ID3v2 Title:\", \"Picture:\"). A file that is not MPEG audio is reported on\n"
+    "stderr as \"Not An MPEG File\"; the other files are still shown and the exit status\n"
+    "is 1. A name holding control characters\n"
     "or bytes that are not UTF-8 is shown as the shell's $'...' quoting gives it back.\n"
     "\n"
     "Options:\n"
@@ -197,7 +265,8 @@ const Command infoCommand = {
     "           (1-based byte positions), \"accepted\": whether the file is MPEG audio, and\n"
     "           \"frameCountExact\": false when the frame count is estimated from the first\n"
     "           frame's bit rate (a file without a Xing or VBRI frame giving the count);\n"
-    "           for a name that is not UTF-8, \"pathBytes\" holds its bytes in hexadecimal\n"
+    "           for a name that is not UTF-8, \"pathBytes\" holds its bytes in hexadecimal;\n"
+    "           \"id3v2\" is the ID3v2 tag (version, size, texts, pictures) or null\n"
     "  --exact  walk every frame of each file, as the writing commands do before they plan:\n"
     "           a file whose bit rate changes without a Xing frame shows as VBR; it and a file\n"
     "           whose Xing frame holds no count take the frames found plus one (as a save\n"

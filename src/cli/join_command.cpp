@@ -68,8 +68,9 @@ const std::string kJoinHelp =
     std::string(
         "Usage: tarvolin-cli join -o OUT [--allow-mixed] FILE FILE... [tag options]\n"
         "Writes OUT: the audio of every FILE in the order given (a file may be given twice),\n"
-        "without their tags. When the bit rates differ or the first file is VBR, OUT starts with\n"
-        "a Xing header. OUT must not exist; fewer than two files is refused (\"Not Enough Files\n"
+        "behind the first file's ID3v2 tag, without the other tags. When the bit rates differ or\n"
+        "the first file is VBR, a Xing header goes before the audio. OUT must not exist; fewer "
+        "than two files is refused (\"Not Enough Files\n"
         "To Join\", status 1).\n"
         "Files that differ in MPEG version, layer, sampling rate or channel count make a file\n"
         "that will not play correctly: such a join is refused (status 1) unless\n"

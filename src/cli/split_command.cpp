@@ -114,7 +114,7 @@ const std::string kSplitHelp =
         "rest; --floppy chooses the length so that each section fits a 1.44 MB floppy disk.\n"
         "Give one -o per section, in order, or a PATTERN in which {n} is the section number and\n"
         "{name} the name of FILE without its extension (\"parts/{name}-{n}.mp3\"). No output may\n"
-        "exist already. Every section gets the same tag. A section that would hold no frames\n"
+        "exist already. Every section gets the same tags. A section that would hold no frames\n"
         "(when the file has fewer frames than its header promised) is not written; one line\n"
         "on stderr says how many were left out, unless --quiet.\n"
         "\n") +

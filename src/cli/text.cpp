@@ -215,4 +215,8 @@ void JsonObject::addBool(std::string_view name, bool value) {
     addRaw(name, value ? "true" : "false");
 }
 
+void JsonObject::addNull(std::string_view name) {
+    addRaw(name, "null");
+}
+
 }  // namespace tarvolin::cli

@@ -36,6 +36,9 @@ public:
     void addString(std::string_view name, std::string_view value);
     void addNumber(std::string_view name, std::int64_t value);
     void addBool(std::string_view name, bool value);
+    void addNull(std::string_view name);
+    // A value that is JSON already: an object's text(), an array.
+    void addJson(std::string_view name, std::string_view json) { addRaw(name, json); }
     std::string text() const { return "{" + members_ + "}"; }
 
 private:

@@ -1,10 +1,10 @@
 #include "core/mp3_file.h"
 
 #include <algorithm>
-#include <optional>
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string_view>
 #include <system_error>
 
@@ -40,17 +40,28 @@ bool nameLooksLikeMpeg(const std::filesystem::path& path) {
     return ext == ".MP";
 }
 
-// A version 2 tag (or anything starting like one) moves the start of the search behind it. The
-// size bytes are taken whole: some writers never cared about the syncsafe format.
+}  // namespace
+
+// The size bytes are taken whole: some writers never cared about the syncsafe format.
+std::int64_t id3v2Length(const std::uint8_t* header) {
+    if (!bytesEqual(header, "ID3") && !bytesEqual(header, "TAG") && !bytesEqual(header, "MP3")) {
+        return 0;
+    }
+    const std::uint8_t* s = header + 6;
+    return 10 + (std::int64_t{s[0]} << 21) + (std::int64_t{s[1]} << 14) +
+           (std::int64_t{s[2]} << 7) + std::int64_t{s[3]};
+}
+
+namespace {
+
+// A version 2 tag (or anything starting like one) moves the start of the search behind it.
 void skipId3v2(ByteReader& reader, Mp3FileRecord& record) {
-    const std::uint8_t* marker = reader.bytesAt(1, 3);
-    if (!bytesEqual(marker, "ID3") && !bytesEqual(marker, "TAG") && !bytesEqual(marker, "MP3")) {
+    const std::int64_t length = id3v2Length(reader.bytesAt(1, 10));
+    if (length == 0) {
         return;
     }
-    const std::uint8_t* s = reader.bytesAt(7, 4);
     record.hasId3v2 = true;
-    record.audioStart = 1 + 10 + (std::int64_t{s[0]} << 21) + (std::int64_t{s[1]} << 14) +
-                        (std::int64_t{s[2]} << 7) + std::int64_t{s[3]};
+    record.audioStart = 1 + length;
 }
 
 void readId3v1(ByteReader& reader, Mp3FileRecord& record) {

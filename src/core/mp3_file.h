@@ -48,6 +48,10 @@ struct Mp3FileRecord {
 // Throws IoError only for a file that exists but cannot be read.
 bool scanMp3File(const std::filesystem::path& path, Mp3FileRecord& record);
 
+// The bytes an ID3v2 tag at the start of a file takes, header included, as the scan skips them
+// (anything starting like one counts); 0 when the ten bytes of header start none.
+std::int64_t id3v2Length(const std::uint8_t* header);
+
 // Song length in whole seconds at the program's fixed 38.5 frames per second.
 std::int64_t songSeconds(std::int64_t frameCount);
 

@@ -56,19 +56,33 @@ media::Id3v2Changes allTexts(const core::Id3v1Fields& fields) {
     return c;
 }
 
+namespace {
+
+// The tag's length as the scan skipped it, up to the first frame.
+std::int64_t tagLength(const InputFile& file, const core::Mp3FileRecord& record) {
+    if (!record.hasId3v2 || file.size() < 10) {
+        return 0;
+    }
+    std::uint8_t header[10];
+    file.readAt(1, header, sizeof header);
+    return std::min({core::id3v2Length(header), record.audioStart - 1, file.size()});
+}
+
+}  // namespace
+
 std::vector<std::uint8_t> id3v2Bytes(const core::Mp3FileRecord& record) {
-    if (!record.hasId3v2 || record.audioStart <= 1) {
+    if (!record.hasId3v2) {
         return {};
     }
     const InputFile file(record);
-    const std::int64_t n = std::min(record.audioStart - 1, file.size());
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::min(n, kMaxId3v2Bytes)));
+    std::vector<std::uint8_t> bytes(
+        static_cast<std::size_t>(std::min(tagLength(file, record), kMaxId3v2Bytes)));
     file.readAt(1, bytes.data(), bytes.size());
     return bytes;
 }
 
 std::optional<media::Id3v2Info> id3v2Info(const core::Mp3FileRecord& record) {
-    if (!record.hasId3v2 || record.audioStart - 1 > kMaxId3v2Bytes) {
+    if (!record.hasId3v2 || tagLength(InputFile(record), record) > kMaxId3v2Bytes) {
         return std::nullopt;
     }
     return media::readId3v2(id3v2Bytes(record));
@@ -79,16 +93,12 @@ FrontTag::FrontTag(const core::Mp3FileRecord& input, const Id3v2Choice& choice, 
         return;
     }
     if (!input.hasId3v2) {
-        if (choice.createIfNone) {
-            bytes_ = std::make_shared<const std::vector<std::uint8_t>>();
-            changes_ = choice.created;
-            render_ = true;
-        }
+        startNew(choice);
         return;
     }
-    if (input.audioStart - 1 > kMaxId3v2Bytes) {
+    if (const std::int64_t length = tagLength(InputFile(input), input); length > kMaxId3v2Bytes) {
         result.warnings.push_back(shownName(input) + ": its ID3v2 tag of " +
-                                  std::to_string(input.audioStart - 1) +
+                                  std::to_string(length) +
                                   " bytes is too large to copy; the outputs go without it");
         return;
     }
@@ -96,14 +106,27 @@ FrontTag::FrontTag(const core::Mp3FileRecord& input, const Id3v2Choice& choice, 
     if (!startsWithId3(*bytes)) {
         return;  // the scan skipped something that only starts like a tag
     }
+    const auto info = media::readId3v2(*bytes);
+    if (info && info->frameCount == 0) {
+        startNew(choice);  // padding only: nothing to keep
+        return;
+    }
     bytes_ = std::move(bytes);
     changes_ = choice.changes;
     changes_.dropLength = true;
-    render_ = media::readId3v2(*bytes_).has_value();
+    render_ = info.has_value();
     raw_ = !render_;
     if (raw_) {
         result.warnings.push_back(shownName(input) +
                                   ": its ID3v2 tag cannot be read; copied as it is");
+    }
+}
+
+void FrontTag::startNew(const Id3v2Choice& choice) {
+    if (choice.createIfNone) {
+        bytes_ = std::make_shared<const std::vector<std::uint8_t>>();
+        changes_ = choice.created;
+        render_ = true;
     }
 }
 

@@ -37,8 +37,8 @@ std::vector<std::uint8_t> id3v2Bytes(const core::Mp3FileRecord& record);
 std::optional<media::Id3v2Info> id3v2Info(const core::Mp3FileRecord& record);
 
 // The tag the outputs of one input start with: read once, rendered for each output as it is
-// begun. A tag that cannot be read is copied as it is, one too large is left out, each with a
-// warning in the run's result.
+// begun. A tag of padding only counts as none; one that cannot be read is copied as it is, one
+// too large is left out, each with a warning in the run's result.
 class FrontTag {
 public:
     FrontTag() = default;
@@ -49,6 +49,8 @@ public:
     std::function<std::vector<std::uint8_t>()> forOutput(std::string trackIfNone = {}) const;
 
 private:
+    void startNew(const Id3v2Choice& choice);
+
     std::shared_ptr<const std::vector<std::uint8_t>> bytes_{};
     media::Id3v2Changes changes_{};
     bool raw_ = false;  // bytes_ go as they are

@@ -201,7 +201,8 @@ std::optional<Id3v2Info> readId3v2(std::span<const std::uint8_t> bytes) {
                      .track = firstText(tag, "TRCK"),
                      .genre = utf8(tag.genre()),
                      .comment = utf8(tag.comment()),
-                     .pictures = pictures(tag)};
+                     .pictures = pictures(tag),
+                     .frameCount = tag.frameList().size()};
 }
 
 std::optional<std::vector<std::uint8_t>> renderId3v2(std::span<const std::uint8_t> bytes,

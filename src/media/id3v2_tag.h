@@ -30,6 +30,7 @@ struct Id3v2Info {
     std::string genre{};                   // TCON, with "(17)" style numbers turned into names
     std::string comment{};                 // the first COMM
     std::vector<Id3v2Picture> pictures{};  // every APIC, in order
+    std::size_t frameCount = 0;            // frames of every kind; 0 for a tag of padding only
 };
 
 // Reads the ID3v2 tag that starts at tag[0] ("ID3..."); nullopt when these bytes do not

@@ -61,10 +61,10 @@ constexpr std::array<PanelCase, 14> kPanelCases = {{
      "Joint Stereo (Stereo)", "Intensity OFF MS OFF", "No", "Yes", "No"},
     {"lame_vbr_v4_48k_stereo.mp3", "MPEG Version 1 Layer III", "VBR", "48 kHz", "64", "1 secs",
      "Joint Stereo (Stereo)", "Intensity OFF MS ON", "No", "Yes", "No"},
-    {"mutagen_id3v23_cover_vbr.mp3", "MPEG Version 1 Layer III", "VBR", "44.1 kHz", "78",
-     "2 secs", "Joint Stereo (Stereo)", "Intensity OFF MS OFF", "No", "Yes", "No"},
-    {"mutagen_id3v24_utf8.mp3", "MPEG Version 1 Layer III", "128 kbps", "44.1 kHz", "78",
-     "2 secs", "Joint Stereo (Stereo)", "Intensity OFF MS OFF", "No", "Yes", "No"},
+    {"mutagen_id3v23_cover_vbr.mp3", "MPEG Version 1 Layer III", "VBR", "44.1 kHz", "78", "2 secs",
+     "Joint Stereo (Stereo)", "Intensity OFF MS OFF", "No", "Yes", "No"},
+    {"mutagen_id3v24_utf8.mp3", "MPEG Version 1 Layer III", "128 kbps", "44.1 kHz", "78", "2 secs",
+     "Joint Stereo (Stereo)", "Intensity OFF MS OFF", "No", "Yes", "No"},
     {"twolame_l2_128k_44k.mp2", "MPEG Version 1 Layer II", "128 kbps", "44.1 kHz", "77", "2 secs",
      "Stereo", "Intensity OFF MS OFF", "No", "Yes", "No"},
     {"twolame_l2_64k_24k_mpeg2.mp2", "MPEG Version 2 Layer II", "64 kbps", "24 kHz", "42", "1 secs",
@@ -409,8 +409,9 @@ TEST_F(InfoBuilt, JsonHoldsEveryFieldWithItsType) {
         ASSERT_TRUE(o.contains(name)) << name;
         EXPECT_TRUE(std::holds_alternative<bool>(o.at(name))) << name;
     }
-    // 28 record fields, accepted, frameCountExact, pathBytes (the name is not UTF-8)
-    EXPECT_EQ(o.size(), strings.size() + numbers.size() + 4);
+    EXPECT_EQ(o.at("id3v2"), JsonValue(nullptr));
+    // 28 record fields, accepted, frameCountExact, pathBytes (the name is not UTF-8), id3v2
+    EXPECT_EQ(o.size(), strings.size() + numbers.size() + 5);
     EXPECT_EQ(std::get<std::string>(o.at("path")),
               (dir_.path() / "bad\xEF\xBF\xBDname.mp3").string());
     EXPECT_EQ(std::get<std::string>(o.at("pathBytes")), hexOf(path));

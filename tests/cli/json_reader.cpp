@@ -11,6 +11,44 @@ public:
     explicit Reader(std::string_view text) : text_(text) {}
 
     JsonObjectValues object() {
+        JsonObjectValues values = members();
+        end();
+        return values;
+    }
+
+    std::vector<JsonValue> array() {
+        std::vector<JsonValue> values = elements();
+        end();
+        return values;
+    }
+
+private:
+    void end() {
+        skipBlanks();
+        if (pos_ != text_.size()) {
+            fail("text after the value");
+        }
+    }
+
+    std::vector<JsonValue> elements() {
+        std::vector<JsonValue> values;
+        expect('[');
+        if (peek() == ']') {
+            ++pos_;
+            return values;
+        }
+        while (true) {
+            values.push_back(value());
+            if (peek() == ',') {
+                ++pos_;
+                continue;
+            }
+            expect(']');
+            return values;
+        }
+    }
+
+    JsonObjectValues members() {
         JsonObjectValues values;
         expect('{');
         if (peek() == '}') {
@@ -30,14 +68,9 @@ public:
                 break;
             }
         }
-        skipBlanks();
-        if (pos_ != text_.size()) {
-            fail("text after the object");
-        }
         return values;
     }
 
-private:
     [[noreturn]] void fail(const std::string& why) const {
         throw std::runtime_error("bad JSON at " + std::to_string(pos_) + ": " + why);
     }
@@ -69,6 +102,11 @@ private:
         const char c = peek();
         if (c == '"') {
             return string();
+        }
+        if (c == '{' || c == '[') {
+            const std::size_t start = pos_;
+            c == '{' ? (void)members() : (void)elements();
+            return JsonNested{std::string(text_.substr(start, pos_ - start))};
         }
         if (literal("true")) {
             return true;
@@ -212,6 +250,10 @@ private:
 
 JsonObjectValues parseFlatJsonObject(std::string_view text) {
     return Reader(text).object();
+}
+
+std::vector<JsonValue> parseJsonArray(std::string_view text) {
+    return Reader(text).array();
 }
 
 }  // namespace tarvolin::test

@@ -26,12 +26,15 @@ std::string slurp(const std::filesystem::path& path) {
 }  // namespace
 
 CliResult runCli(const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {TARVOLIN_CLI_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return runProgram(argv);
+}
+
+CliResult runProgram(std::vector<std::string> argv) {
     TempDir dir;
     const std::string outPath = dir.file("stdout").string();
     const std::string errPath = dir.file("stderr").string();
-
-    std::vector<std::string> argv = {TARVOLIN_CLI_PATH};
-    argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> cargv;
     for (std::string& a : argv) {
         cargv.push_back(a.data());
@@ -46,10 +49,10 @@ CliResult runCli(const std::vector<std::string>& args) {
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0600);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, cargv[0], &actions, nullptr, cargv.data(), environ);
+    const int spawned = posix_spawnp(&pid, cargv[0], &actions, nullptr, cargv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) {
-        throw std::runtime_error("cannot start " + argv[0]);
+        return {.exitCode = 127, .out = {}, .err = "cannot start " + argv[0]};
     }
     int status = 0;
     if (waitpid(pid, &status, 0) != pid) {

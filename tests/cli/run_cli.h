@@ -15,6 +15,10 @@ struct CliResult {
 
 CliResult runCli(const std::vector<std::string>& args);
 
+// Runs another program (looked up in PATH unless argv[0] holds a '/'), without a shell; exit
+// code 127 when it cannot be started.
+CliResult runProgram(std::vector<std::string> argv);
+
 // The lines of text, without their line ends.
 std::vector<std::string> lines(const std::string& text);
 

@@ -179,24 +179,31 @@ TEST(KeptId3v2, TextsSetGoInUtf8) {
     EXPECT_EQ(info->artist, "Tarvolin Fixtures");
 }
 
-// A tag of some other make: TagLib refuses it, yet it is what was there.
+// A tag of some other make: TagLib refuses it, yet it is what was there. Only the tag goes
+// along, not the input's own Xing frame behind it.
 TEST(KeptId3v2, ATagThatCannotBeReadIsCopiedAsItIsWithAWarning) {
     TempDir dir;
     Bytes tag = id3v2(40);
     tag[3] = 7;  // ID3v2.7
-    StreamBuilder b;
-    b.bytes(tag).frames({}, 40);
-    const core::Mp3FileRecord input = test::scanned(dir.write("odd.mp3", b.data()));
-    const Outputs o = runWithAndWithout(
-        [&](const auto& out, const Id3v2Choice& c) -> Job {
-            return PreviewJob{.input = input, .frames = 20, .output = out / "p.mp3", .id3v2 = c};
-        },
-        kKeep);
-    ASSERT_EQ(o.with.size(), 1u);
-    EXPECT_EQ(o.with[0], concat({tag, o.without[0]}));
-    ASSERT_EQ(o.result.warnings.size(), 1u);
-    EXPECT_NE(o.result.warnings[0].find("odd.mp3: its ID3v2 tag cannot be read"), std::string::npos)
-        << o.result.warnings[0];
+    StreamBuilder cbr;
+    cbr.bytes(tag).frames({}, 40);
+    StreamBuilder vbr;
+    vbr.bytes(tag).xing({}, {.frameCount = 40}).frames({}, 40);
+    for (const StreamBuilder* b : {&cbr, &vbr}) {
+        const core::Mp3FileRecord input = test::scanned(dir.write("odd.mp3", b->data()));
+        const Outputs o = runWithAndWithout(
+            [&](const auto& out, const Id3v2Choice& c) -> Job {
+                return PreviewJob{
+                    .input = input, .frames = 20, .output = out / "p.mp3", .id3v2 = c};
+            },
+            kKeep);
+        ASSERT_EQ(o.with.size(), 1u);
+        EXPECT_EQ(o.with[0], concat({tag, o.without[0]}));
+        ASSERT_EQ(o.result.warnings.size(), 1u);
+        EXPECT_NE(o.result.warnings[0].find("odd.mp3: its ID3v2 tag cannot be read"),
+                  std::string::npos)
+            << o.result.warnings[0];
+    }
 }
 
 TEST(KeptId3v2, NothingToKeepLeavesTheOutputAsItWas) {

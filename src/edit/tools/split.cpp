@@ -125,15 +125,19 @@ namespace {
 
 std::vector<OutputLayout> sectionLayouts(const core::Mp3FileRecord& input, std::int64_t perSection,
                                          const std::vector<std::filesystem::path>& outputs,
-                                         const std::optional<TagBytes>& tag,
-                                         const FrontTag& front) {
+                                         const std::optional<TagBytes>& tag, const FrontTag& front,
+                                         std::int64_t frames) {
     const auto n = static_cast<std::int64_t>(outputs.size());
+    // A section of an untracked tag is numbered among those that hold frames: the count of
+    // sections has one to spare when the frames fill the last one exactly, and that one is
+    // never written.
+    const std::string of = "/" + std::to_string(std::clamp<std::int64_t>(
+                                     (frames + perSection - 1) / perSection, 1, n));
     std::vector<OutputLayout> layouts;
     for (std::int64_t k = 1; k <= n; ++k) {
         // The last section runs to the end, whatever the count its name was asked for with.
-        // A section of an untracked tag is numbered among the sections.
         layouts.push_back({.target = outputs[static_cast<std::size_t>(k - 1)],
-                           .front = front.forOutput(std::to_string(k) + "/" + std::to_string(n)),
+                           .front = front.forOutput(std::to_string(k) + of),
                            .xingFrom = input.isVbr() ? &input : nullptr,
                            .ranges = {{.first = (k - 1) * perSection + 1,
                                        .last = k == n ? kLastFrame : k * perSection}},
@@ -169,7 +173,10 @@ std::vector<OutputFile> writeSections(const SplitJob& job, const std::optional<T
         inputs,
         [&](const std::vector<RunInput>& in) {
             names = sectionNames(job, recordOf(in[0]));
-            return sectionLayouts(recordOf(in[0]), job.framesPerSection, names, tag, front);
+            // The walk's count once there is one, else the scan's estimate.
+            const std::int64_t frames =
+                in[0].frames ? in[0].frames->count() : recordOf(in[0]).frameCount;
+            return sectionLayouts(recordOf(in[0]), job.framesPerSection, names, tag, front, frames);
         },
         options, progress, result);
 }
