@@ -1,5 +1,7 @@
 #include "edit/id3v2_tags.h"
 
+#include <algorithm>
+#include <cctype>
 #include <utility>
 
 #include "edit/file_info.h"
@@ -69,6 +71,27 @@ std::int64_t tagLength(const InputFile& file, const core::Mp3FileRecord& record)
 }
 
 }  // namespace
+
+std::string coverArtText(const std::vector<media::Id3v2Picture>& pictures) {
+    if (pictures.empty()) {
+        return "None";
+    }
+    // "image/jpeg" -> "JPEG"; anything without a subtype (a link "-->", "PNG" of ID3v2.2) as it is.
+    std::string kind = pictures.front().mimeType;
+    kind = kind.substr(kind.find('/') == std::string::npos ? 0 : kind.find('/') + 1);
+    std::transform(kind.begin(), kind.end(), kind.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    if (kind == "JPG") {
+        kind = "JPEG";
+    }
+    std::int64_t bytes = 0;
+    for (const media::Id3v2Picture& p : pictures) {
+        bytes += p.size;
+    }
+    const std::size_t n = pictures.size();
+    return std::to_string(n) + (n == 1 ? " picture (" : " pictures (") +
+           (kind.empty() ? "image" : kind) + ", " + std::to_string((bytes + 1023) / 1024) + " KB)";
+}
 
 std::vector<std::uint8_t> id3v2Bytes(const core::Mp3FileRecord& record) {
     if (!record.hasId3v2) {

@@ -30,6 +30,10 @@ media::Id3v2Changes changedTexts(const core::Id3v1Fields& fields, const core::Id
 // The texts of the fields that are not empty, for a new tag.
 media::Id3v2Changes allTexts(const core::Id3v1Fields& fields);
 
+// "1 picture (JPEG, 34 KB)": how many, the kind of the first, all their bytes in KB (rounded
+// up); "None" for none.
+std::string coverArtText(const std::vector<media::Id3v2Picture>& pictures);
+
 // The bytes of the tag in front of record's audio; empty when it has none. Throws IoError.
 std::vector<std::uint8_t> id3v2Bytes(const core::Mp3FileRecord& record);
 

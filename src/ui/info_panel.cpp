@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "edit/file_info.h"
+#include "edit/id3v2_tags.h"
 #include "ui/record_text.h"
 
 namespace tarvolin::ui {
@@ -37,6 +38,27 @@ InfoPanel::InfoPanel(QWidget* parent) : QGroupBox(QStringLiteral("MPEG Informati
     viewData_->setEnabled(false);
     form->addRow(QStringLiteral("Non-Mpeg Data:"), viewData_);
     connect(viewData_, &QPushButton::clicked, this, &InfoPanel::viewDataClicked);
+    const char* names[] = {"id3v2infoedit1", "id3v2infoedit2", "id3v2infoedit3"};
+    const char* captions[] = {"ID3v2 Title:", "ID3v2 Artist:", "Cover art:"};
+    for (std::size_t i = 0; i < std::size(id3v2_); ++i) {
+        auto* value = new QLabel(QStringLiteral("None"), this);
+        value->setObjectName(QString::fromLatin1(names[i]));
+        value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        // A long title must not widen the right column.
+        value->setMaximumWidth(values_[0]->minimumWidth());
+        form->addRow(QString::fromLatin1(captions[i]), value);
+        id3v2_[i] = value;
+    }
+}
+
+void InfoPanel::showId3v2(const std::optional<media::Id3v2Info>& tag) {
+    const auto shown = [](const std::string& text) {
+        return text.empty() ? QStringLiteral("None") : fromUtf8(text);
+    };
+    id3v2_[0]->setText(tag ? shown(tag->title) : QStringLiteral("None"));
+    id3v2_[1]->setText(tag ? shown(tag->artist) : QStringLiteral("None"));
+    id3v2_[2]->setText(
+        fromUtf8(edit::coverArtText(tag ? tag->pictures : std::vector<media::Id3v2Picture>{})));
 }
 
 void InfoPanel::showRecord(const core::Mp3FileRecord& record) {

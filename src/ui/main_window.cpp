@@ -37,6 +37,10 @@ namespace {
 constexpr int kRightColumnWidth = 3555;
 constexpr int kSideLogoWidth = 255;
 
+// Per-user settings of the window itself (its position is kept by main_window_layout.cpp).
+const QString kSettings = QStringLiteral("Settings");
+const QString kKeepId3v2 = QStringLiteral("KeepId3v2Tag");
+
 QLabel* makePanel(const QString& name, const QString& text, QWidget* parent) {
     auto* panel = makeLabel(name, text, parent);
     panel->setFrameShape(QFrame::Panel);
@@ -195,6 +199,10 @@ void MainWindow::connectCommands() {
     // Handled after the drop has finished, so that a message box does not hold up the drag.
     connect(list, &JoinList::filesDropped, this, &MainWindow::filesDropped, Qt::QueuedConnection);
     connect(infoPanel_, &InfoPanel::viewDataClicked, this, &MainWindow::viewNonMpegData);
+    // "Keep ID3v2 Tag" is off on a first run, so outputs stay as they were until asked.
+    tagPanel_->setKeepId3v2(desktop_.readSetting(kSettings, kKeepId3v2, false).toBool());
+    connect(tagPanel_, &TagPanel::keepId3v2Toggled, this,
+            [this](bool keep) { desktop_.writeSetting(kSettings, kKeepId3v2, keep); });
     connectToolCommands();
     connect(jobs_, &JobControl::runningChanged, this, &MainWindow::lockForRun);
     connect(jobs_, &JobControl::statusChanged, this, &MainWindow::setStatusText);

@@ -9,6 +9,7 @@
 #include <QMenu>
 
 #include "core/progress.h"
+#include "edit/id3v2_tags.h"
 #include "edit/messages.h"
 #include "edit/non_mpeg_data.h"
 #include "ui/desktop.h"
@@ -172,6 +173,14 @@ void MainWindow::showFileInfo(const core::Mp3FileRecord& record) {
     currentFileText_->setText(fileNameOnly(toQString(record.path)));
     tagPanel_->showRecord(record);
     infoPanel_->showRecord(record);
+    std::optional<media::Id3v2Info> id3v2;
+    try {
+        id3v2 = edit::id3v2Info(record);
+    } catch (const core::IoError&) {
+        // Rewritten since the scan: the save will say so; the panels show no tag meanwhile.
+    }
+    tagPanel_->showId3v2(record.hasId3v1 ? std::nullopt : id3v2);
+    infoPanel_->showId3v2(id3v2);
 }
 
 void MainWindow::viewNonMpegData() {

@@ -9,6 +9,8 @@
 #include <QMenu>
 #include <QUrl>
 
+#include "edit/file_info.h"
+#include "edit/id3v2_tags.h"
 #include "edit/messages.h"
 #include "edit/tools/batch.h"
 #include "edit/tools/join.h"
@@ -131,7 +133,13 @@ std::optional<edit::Job> MainWindow::planCurrentTool() {
 }
 
 edit::TagChoice MainWindow::tagChoice() const {
-    return {tagPanel_->includeTag(), tagPanel_->fields()};
+    edit::TagChoice choice{tagPanel_->includeTag(), tagPanel_->fields()};
+    choice.id3v2.keep = tagPanel_->keepId3v2();
+    if (choice.includeTag) {
+        // Only what the user changed in the panel replaces the kept tag's texts.
+        choice.id3v2.changes = edit::changedTexts(choice.fields, edit::shownFields(openFile_));
+    }
+    return choice;
 }
 
 edit::BatchSettings MainWindow::batchSettings() const {

@@ -51,6 +51,28 @@ TagPanel::TagPanel(QWidget* parent) : QGroupBox(QStringLiteral("View/Edit ID3 Ta
     include_->setObjectName(QStringLiteral("id3v1check1"));
     include_->setChecked(true);
     form->addRow(include_);
+    keepId3v2_ = new QCheckBox(QStringLiteral("Keep ID3v2 Tag"), this);
+    keepId3v2_->setObjectName(QStringLiteral("id3v2check1"));
+    keepId3v2_->setChecked(false);
+    form->addRow(keepId3v2_);
+    connect(keepId3v2_, &QCheckBox::toggled, this, &TagPanel::keepId3v2Toggled);
+}
+
+void TagPanel::showId3v2(const std::optional<media::Id3v2Info>& tag) {
+    const std::array<const std::string*, 5> texts = {
+        tag ? &tag->title : nullptr, tag ? &tag->artist : nullptr, tag ? &tag->album : nullptr,
+        tag ? &tag->year : nullptr, tag ? &tag->comment : nullptr};
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        edits_[i]->setPlaceholderText(texts[i] != nullptr ? fromUtf8(*texts[i]) : QString());
+    }
+}
+
+bool TagPanel::keepId3v2() const {
+    return keepId3v2_->isChecked();
+}
+
+void TagPanel::setKeepId3v2(bool keep) {
+    keepId3v2_->setChecked(keep);
 }
 
 void TagPanel::showRecord(const core::Mp3FileRecord& record) {

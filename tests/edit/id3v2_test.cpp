@@ -31,7 +31,8 @@ Bytes tagOf(const Bytes& file) {
 }
 
 bool contains(const Bytes& bytes, std::string_view text) {
-    return std::search(bytes.begin(), bytes.end(), text.begin(), text.end()) != bytes.end();
+    const Bytes part(text.begin(), text.end());  // bytes, not chars: UTF-8 compares too
+    return std::search(bytes.begin(), bytes.end(), part.begin(), part.end()) != bytes.end();
 }
 
 core::Mp3FileRecord fixture(const std::string& name) {
@@ -237,6 +238,23 @@ TEST(KeptId3v2, AnInputWithoutATagGetsANewOneWhenAsked) {
     const Bytes tag = tagOf(o.with[0]);
     EXPECT_EQ(o.with[0], concat({tag, o.without[0]}));
     EXPECT_EQ(media::readId3v2(tag)->title, "Neu");
+}
+
+TEST(Id3v2Texts, CoverArtSaysHowManyWhatKindAndHowLarge) {
+    const struct {
+        std::vector<media::Id3v2Picture> pictures;
+        std::string text;
+    } cases[] = {
+        {{}, "None"},
+        {{{.mimeType = "image/jpeg", .size = 34 * 1024}}, "1 picture (JPEG, 34 KB)"},
+        {{{.mimeType = "image/jpg", .size = 207}}, "1 picture (JPEG, 1 KB)"},
+        {{{.mimeType = "image/png", .size = 1024}, {.mimeType = "image/jpeg", .size = 1}},
+         "2 pictures (PNG, 2 KB)"},
+        {{{.mimeType = "", .size = 0}}, "1 picture (image, 0 KB)"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(coverArtText(c.pictures), c.text);
+    }
 }
 
 TEST(Id3v2Texts, OnlyFieldsChangedFromTheShownTagAreSet) {
