@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(info->size >= 10);
     }
     const auto kept = renderId3v2(tag, {.trackIfNone = "1/2", .dropLength = true});
-    FUZZ_CHECK(kept.has_value() == info.has_value());
+    // No bytes at all make a new tag; any others are rendered exactly when they were read.
+    FUZZ_CHECK(kept.has_value() == (info.has_value() || tag.empty()));
     const auto titled = renderId3v2(tag, {.title = "T\xC3\xBC", .dropLength = true});
     if (titled) {
         FUZZ_CHECK(!titled->empty());

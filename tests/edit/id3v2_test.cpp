@@ -8,6 +8,7 @@
 
 #include "edit/id3v2_tags.h"
 #include "edit/job.h"
+#include "edit/tools/batch.h"
 #include "fakes.h"
 #include "media/id3v2_tag.h"
 
@@ -238,6 +239,49 @@ TEST(KeptId3v2, AnInputWithoutATagGetsANewOneWhenAsked) {
     const Bytes tag = tagOf(o.with[0]);
     EXPECT_EQ(o.with[0], concat({tag, o.without[0]}));
     EXPECT_EQ(media::readId3v2(tag)->title, "Neu");
+}
+
+// Batch follows the check box: split and preview keep each source's tag as it is (the panel's
+// texts are those of another file), join takes the first source's with the panel's texts.
+TEST(KeptId3v2, BatchKeepsEachSourcesTag) {
+    TempDir dir;
+    for (const char* d : {"in", "out"}) {
+        std::filesystem::create_directory(dir.file(d));
+    }
+    for (const std::string& name : {kV23, kV24}) {
+        writeFile(dir.file("in") / name, readFile(test::dataFile(name)));
+    }
+    TagChoice tag{.includeTag = true, .fields = {.title = "Panel"}};
+    tag.id3v2 = {.keep = true, .changes = {.title = "Panel"}};
+    const auto run = [&](BatchTool tool) {
+        BatchSettings s{.tool = tool,
+                        .sourceDirText = dir.file("in").string(),
+                        .outputDirText = dir.file("out").string(),
+                        .joinFileText = dir.file("joined.mp3").string(),
+                        .splitMsText = "800",
+                        .previewMsText = "1000"};
+        test::FakePrompter prompter;
+        RecordingProgress progress;
+        const RunResult result = runJob(*planBatch(s, tag, prompter).job, progress);
+        EXPECT_EQ(result.outcome, Outcome::done) << result.error;
+        EXPECT_TRUE(result.warnings.empty());
+    };
+    const auto tagIn = [&](const std::filesystem::path& path) {
+        return media::readId3v2(tagOf(readFile(path))).value_or(media::Id3v2Info{});
+    };
+    run(BatchTool::split);
+    EXPECT_EQ(tagIn(dir.file("out") / ("Part 1 " + kV23)).title, "Cover Tune");
+    EXPECT_EQ(tagIn(dir.file("out") / ("Part 2 " + kV23)).track, "3/12");
+    EXPECT_EQ(tagIn(dir.file("out") / ("Part 3 " + kV24)).track, "3/3");
+    EXPECT_EQ(tagIn(dir.file("out") / ("Part 1 " + kV24)).title, "Ünïcødé 日本");
+    std::filesystem::remove_all(dir.file("out"));
+    std::filesystem::create_directory(dir.file("out"));
+    run(BatchTool::preview);
+    EXPECT_EQ(tagIn(dir.file("out") / kV24).title, "Ünïcødé 日本");
+    run(BatchTool::join);
+    const media::Id3v2Info joined = tagIn(dir.file("joined.mp3"));
+    EXPECT_EQ(joined.title, "Panel");
+    EXPECT_EQ(joined.album, "Test Album");  // the first source's, by name
 }
 
 TEST(Id3v2Texts, CoverArtSaysHowManyWhatKindAndHowLarge) {
