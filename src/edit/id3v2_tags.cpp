@@ -137,8 +137,8 @@ FrontTag::FrontTag(const core::Mp3FileRecord& input, const Id3v2Choice& choice, 
     bytes_ = std::move(bytes);
     changes_ = choice.changes;
     changes_.dropLength = true;
-    render_ = info.has_value();
-    raw_ = !render_;
+    hasTrack_ = info && !info->track.empty();
+    raw_ = !info.has_value();
     if (raw_) {
         result.warnings.push_back(shownName(input) +
                                   ": its ID3v2 tag cannot be read; copied as it is");
@@ -149,7 +149,6 @@ void FrontTag::startNew(const Id3v2Choice& choice) {
     if (choice.createIfNone) {
         bytes_ = std::make_shared<const std::vector<std::uint8_t>>();
         changes_ = choice.created;
-        render_ = true;
     }
 }
 
@@ -160,12 +159,24 @@ std::function<std::vector<std::uint8_t>()> FrontTag::forOutput(std::string track
     if (raw_) {
         return [bytes = bytes_] { return *bytes; };
     }
+    // Read once already, so it renders; should it not, it goes as it came.
+    const auto render = [](const std::vector<std::uint8_t>& bytes,
+                           const media::Id3v2Changes& changes) {
+        return media::renderId3v2(bytes, changes).value_or(bytes);
+    };
+    if (trackIfNone.empty() || hasTrack_ || changes_.track) {
+        // The same tag for every output: rendered for the first, copied for the others.
+        return [bytes = bytes_, changes = changes_, same = same_, render] {
+            if (!*same) {
+                *same = render(*bytes, changes);
+            }
+            return **same;
+        };
+    }
     media::Id3v2Changes changes = changes_;
     changes.trackIfNone = std::move(trackIfNone);
-    return [bytes = bytes_, changes = std::move(changes)] {
-        // Read once already, so it renders; should it not, it goes as it came.
-        return media::renderId3v2(*bytes, changes).value_or(*bytes);
-    };
+    return
+        [bytes = bytes_, changes = std::move(changes), render] { return render(*bytes, changes); };
 }
 
 }  // namespace tarvolin::edit

@@ -57,8 +57,12 @@ private:
 
     std::shared_ptr<const std::vector<std::uint8_t>> bytes_{};
     media::Id3v2Changes changes_{};
+    // The rendering every output shares when no section number goes in: a split of many
+    // sections renders its tag once.
+    std::shared_ptr<std::optional<std::vector<std::uint8_t>>> same_ =
+        std::make_shared<std::optional<std::vector<std::uint8_t>>>();
+    bool hasTrack_ = false;
     bool raw_ = false;  // bytes_ go as they are
-    bool render_ = false;
 };
 
 }  // namespace tarvolin::edit
