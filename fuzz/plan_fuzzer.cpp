@@ -116,8 +116,8 @@ void fuzzFileTools(const core::Mp3FileRecord& record, const std::uint8_t* length
         runAndCheck(*trim, out, 1);
     }
     NamingPrompter other(out, 1);
-    if (auto preview =
-            edit::planPreview(record, {.lengthMsText = millisecondsText(lengths + 2)}, tag, other)) {
+    if (auto preview = edit::planPreview(record, {.lengthMsText = millisecondsText(lengths + 2)},
+                                         tag, other)) {
         runAndCheck(*preview, out, 1);
     }
     core::NoProgress progress;

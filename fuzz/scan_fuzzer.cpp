@@ -9,8 +9,8 @@
 #include "core/frame_analysis.h"
 #include "core/frame_header.h"
 #include "core/levels.h"
-#include "core/side_info.h"
 #include "core/mp3_file.h"
+#include "core/side_info.h"
 #include "scratch_file.h"
 
 namespace {
@@ -85,7 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             for (int i = 0; i < info->granules * info->channels; ++i) {
                 const auto& g = info->parts[static_cast<std::size_t>(i)];
                 FUZZ_CHECK(g.globalGain >= 0 && g.globalGain <= 255);
-                FUZZ_CHECK(g.globalGainBit + 8 <= static_cast<int>(std::min<std::size_t>(n, 64)) * 8);
+                FUZZ_CHECK(g.globalGainBit + 8 <=
+                           static_cast<int>(std::min<std::size_t>(n, 64)) * 8);
             }
             FUZZ_CHECK(core::roughPower(*info) >= 0);
         }

@@ -8,7 +8,7 @@ namespace tarvolin::cli {
 namespace {
 
 constexpr std::array<const Command*, 8> kCommands = {
-    &infoCommand,  &trimCommand,     &splitCommand,  &joinCommand,
+    &infoCommand,    &trimCommand,  &splitCommand,    &joinCommand,
     &previewCommand, &batchCommand, &dumpDataCommand, &levelsCommand,
 };
 

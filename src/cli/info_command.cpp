@@ -166,7 +166,7 @@ Inspected inspect(const std::string& file, bool exact, Io& io) {
             found.id3v2 = edit::id3v2Info(found.record);
         }
     } catch (const core::Cancelled&) {
-        throw;  // stopped by a signal: the whole command ends
+        throw;                               // stopped by a signal: the whole command ends
     } catch (const std::runtime_error& e) {  // IoError, or a path the system rejects
         found.record = {};
         found.error = e.what();

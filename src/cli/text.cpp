@@ -180,16 +180,10 @@ std::string printable(std::string_view bytes) {
     const std::string text = validUtf8(bytes);
     std::string out;
     out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto u = static_cast<unsigned char>(text[i]);
-        const bool c1 = u == 0xC2 && i + 1 < text.size() &&
-                        static_cast<unsigned char>(text[i + 1]) < 0xA0;  // U+0080..U+009F
-        if (u < 0x20 || u == 0x7F || c1) {
-            out += '?';
-            i += c1 ? 1 : 0;
-        } else {
-            out += text[i];
-        }
+    for (std::string_view rest = text; !rest.empty();) {
+        const std::string_view sequence = rest.substr(0, sequenceLength(rest));
+        out += isControl(sequence) ? std::string_view("?") : sequence;
+        rest.remove_prefix(sequence.size());
     }
     return out;
 }

@@ -30,8 +30,8 @@ Levels LevelSteps::levels() const {
     for (std::size_t i = 0; i < energy_.size(); ++i) {
         const double length = i + 1 < energy_.size() ? step_ : inStep_;
         const double power = length > 0 ? energy_[i] / length : 0;
-        out.dB.push_back(static_cast<float>(
-            power > 0 ? std::max(kSilenceDb, 10 * std::log10(power)) : kSilenceDb));
+        out.dB.push_back(static_cast<float>(power > 0 ? std::max(kSilenceDb, 10 * std::log10(power))
+                                                      : kSilenceDb));
     }
     return out;
 }
@@ -49,8 +49,9 @@ double roughPower(const SideInfo& info) {
     const int parts = info.granules * info.channels;
     for (int i = 0; i < parts; ++i) {
         const GranuleChannel& g = info.parts[static_cast<std::size_t>(i)];
-        const int largest = std::max({largestValue(g.tableSelect[0]), largestValue(g.tableSelect[1]),
-                                      largestValue(g.tableSelect[2])});
+        const int largest =
+            std::max({largestValue(g.tableSelect[0]), largestValue(g.tableSelect[1]),
+                      largestValue(g.tableSelect[2])});
         if (g.part23Length == 0 || g.bigValues == 0 || largest == 0) {
             continue;  // nothing but zeros and ones in the count1 region: near silence
         }

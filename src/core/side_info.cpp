@@ -47,7 +47,7 @@ void readGranule(BitReader& bits, bool mpeg1, GranuleChannel& g) {
 
 int largestValue(int tableSelect) {
     // Tables 4 and 14 are not used; 16 to 31 add linbits to 15.
-    static constexpr std::array<int, 16> kLargest = {0, 1, 2, 2, 0, 3, 3, 5,
+    static constexpr std::array<int, 16> kLargest = {0, 1, 2, 2, 0, 3,  3, 5,
                                                      5, 5, 7, 7, 7, 15, 0, 15};
     static constexpr std::array<int, 16> kLinbits = {1, 2, 3, 4, 6, 8, 10, 13,
                                                      4, 5, 6, 7, 8, 9, 11, 13};

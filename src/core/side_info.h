@@ -15,8 +15,8 @@ namespace tarvolin::core {
 struct GranuleChannel {
     int part23Length = 0;  // bits of scale factors and Huffman data; 0 for a silent granule
     int bigValues = 0;
-    int globalGain = 0;    // the quantiser step, 0..255; 210 is unity
-    int globalGainBit = 0; // where its 8 bits start, counted from the frame's first bit
+    int globalGain = 0;     // the quantiser step, 0..255; 210 is unity
+    int globalGainBit = 0;  // where its 8 bits start, counted from the frame's first bit
     // The Huffman tables of its regions (two when window switching, else three); each table
     // bounds the size of the values it codes, which says much about the granule's level.
     std::array<int, 3> tableSelect{};

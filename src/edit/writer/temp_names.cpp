@@ -62,8 +62,8 @@ std::optional<std::pair<long, std::string_view>> ownerOf(std::string_view name) 
     const auto [dot, error] = std::from_chars(owner.data(), owner.data() + owner.size(), pid);
     const std::size_t dash = owner.rfind('-');
     const std::size_t at = static_cast<std::size_t>(dot - owner.data());
-    if (error != std::errc{} || at >= owner.size() || *dot != '.' || dash == std::string_view::npos ||
-        dash <= at + 1) {
+    if (error != std::errc{} || at >= owner.size() || *dot != '.' ||
+        dash == std::string_view::npos || dash <= at + 1) {
         return std::nullopt;
     }
     const std::string_view start = owner.substr(at + 1, dash - at - 1);
