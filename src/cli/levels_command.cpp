@@ -9,11 +9,14 @@
 #include "cli/edit_support.h"
 #include "cli/text.h"
 #include "core/levels.h"
+#include "edit/lengths.h"
 #include "media/decoded_levels.h"
 
 namespace tarvolin::cli {
 
 namespace {
+
+using edit::clockText;
 
 constexpr std::array<Option, 4> kOptions = {{
     {.name = "--step", .takesValue = true, .valueIs = "a number of seconds"},
@@ -36,21 +39,6 @@ double parseStep(const std::string& text) {
 std::string fixed(double value, int decimals) {
     std::array<char, 64> text{};
     std::snprintf(text.data(), text.size(), "%.*f", decimals, value);
-    return text.data();
-}
-
-// "mm:ss.cc", with hours in front once there are any.
-std::string clockText(double seconds) {
-    const auto centis = static_cast<long long>(std::llround(seconds * 100));
-    const long long hours = centis / 360000;
-    std::array<char, 32> text{};
-    if (hours > 0) {
-        std::snprintf(text.data(), text.size(), "%lld:%02lld:%02lld.%02lld", hours,
-                      centis / 6000 % 60, centis / 100 % 60, centis % 100);
-    } else {
-        std::snprintf(text.data(), text.size(), "%02lld:%02lld.%02lld", centis / 6000,
-                      centis / 100 % 60, centis % 100);
-    }
     return text.data();
 }
 

@@ -104,9 +104,9 @@ constexpr std::array<std::uint16_t, 2048> makeFrameLengths() {
         const int coefficient = layer == mpeg::layer1           ? 12
                                 : (layer == mpeg::layer2 || v1) ? 144
                                                                 : 72;
-        const auto slots = static_cast<int>(kbps * 1000 * coefficient / hz) + padding;
+        const auto slotCount = static_cast<int>(kbps * 1000 * coefficient / hz) + padding;
         lengths[static_cast<std::size_t>(key)] =
-            static_cast<std::uint16_t>(layer == mpeg::layer1 ? slots * 4 : slots);
+            static_cast<std::uint16_t>(layer == mpeg::layer1 ? slotCount * 4 : slotCount);
     }
     return lengths;
 }

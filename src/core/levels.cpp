@@ -62,7 +62,8 @@ double roughPower(const SideInfo& info) {
     return parts > 0 ? power / parts : 0;
 }
 
-Levels roughLevels(const Mp3FileRecord& record, double stepSeconds, Progress& progress) {
+Levels roughLevels(const Mp3FileRecord& record, double stepSeconds, Progress& progress,
+                   const std::function<void(const Levels&)>& partial) {
     LevelSteps steps(stepSeconds);
     ByteReader reader(record.path);
     constexpr std::size_t kLongestSideInfo = 4 + 2 + 32;
@@ -85,6 +86,9 @@ Levels roughLevels(const Mp3FileRecord& record, double stepSeconds, Progress& pr
             if (progress.cancelled()) {
                 throw Cancelled();
             }
+        }
+        if (partial && (k & 0x3FFF) == 0x3FFF) {
+            partial(steps.levels());
         }
     }
     return steps.levels();

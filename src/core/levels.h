@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "core/mp3_file.h"
@@ -41,7 +42,9 @@ private:
 double roughPower(const SideInfo& info);
 
 // The rough levels of a scanned Layer III file, from a walk over its frames; frames of other
-// layers count as silence. Throws Cancelled or IoError.
-Levels roughLevels(const Mp3FileRecord& record, double stepSeconds, Progress& progress);
+// layers count as silence. partial, when given, hears the levels so far every few minutes of
+// audio. Throws Cancelled or IoError.
+Levels roughLevels(const Mp3FileRecord& record, double stepSeconds, Progress& progress,
+                   const std::function<void(const Levels&)>& partial = {});
 
 }  // namespace tarvolin::core

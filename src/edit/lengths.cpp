@@ -1,8 +1,10 @@
 #include "edit/lengths.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace tarvolin::edit {
@@ -41,6 +43,20 @@ std::int64_t framesToMs(std::int64_t frames) {
         std::floor(static_cast<double>(frames) / kFramesPerSecond * 1000.0));
 }
 
+std::int64_t fieldMsForFrames(std::int64_t frames) {
+    // frames / 38.5 seconds is 2000 * frames / 77 ms; the smallest whole ms at or above it.
+    std::int64_t ms = (2000 * frames + 76) / 77;
+    // Step back while the rounding of msToFrames still reaches frames (floating point may err by
+    // one ms either way on huge values).
+    while (ms > 0 && msToFrames(static_cast<double>(ms - 1)) >= frames) {
+        --ms;
+    }
+    while (msToFrames(static_cast<double>(ms)) < frames) {
+        ++ms;
+    }
+    return ms;
+}
+
 bool reachesFrameCount(double ms, std::int64_t frameCount) {
     return ms / 1000.0 * kFramesPerSecond >= static_cast<double>(frameCount);
 }
@@ -65,6 +81,21 @@ LengthFieldTexts splitFieldLostFocus(std::string_view msText, std::int64_t frame
         texts.totalText = digitsText(splitTotal(frameCount, frames));
     }
     return texts;
+}
+
+// "mm:ss.cc", with hours in front once there are any.
+std::string clockText(double seconds) {
+    const auto centis = static_cast<long long>(std::llround(seconds * 100));
+    const long long hours = centis / 360000;
+    std::array<char, 32> text{};
+    if (hours > 0) {
+        std::snprintf(text.data(), text.size(), "%lld:%02lld:%02lld.%02lld", hours,
+                      centis / 6000 % 60, centis / 100 % 60, centis % 100);
+    } else {
+        std::snprintf(text.data(), text.size(), "%02lld:%02lld.%02lld", centis / 6000,
+                      centis / 100 % 60, centis % 100);
+    }
+    return text.data();
 }
 
 }  // namespace tarvolin::edit

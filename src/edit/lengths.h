@@ -23,11 +23,18 @@ std::int64_t msToFrames(double ms);
 // floor(frames / 38.5 * 1000): 385 -> 10000, 1000 -> 25974.
 std::int64_t framesToMs(std::int64_t frames);
 
+// The fewest milliseconds that msToFrames turns into frames (>= 0): what a length field shows
+// for a length set in frames, so that the field and what it saves agree. 1 -> 26, 385 -> 10000.
+std::int64_t fieldMsForFrames(std::int64_t frames);
+
 // The "too big" test of Trim and Preview: the unrounded frames of ms reach frameCount.
 bool reachesFrameCount(double ms, std::int64_t frameCount);
 
 // Number of sections of framesPerSection frames (> 0): floor(frameCount / F + 1).
 std::int64_t splitTotal(std::int64_t frameCount, std::int64_t framesPerSection);
+
+// A time as "mm:ss.cc", with hours in front once there are any: 3723.456 -> "1:02:03.46".
+std::string clockText(double seconds);
 
 // A number as a field shows it: plain decimal digits.
 std::string digitsText(std::int64_t value);

@@ -26,6 +26,28 @@ TEST(Lengths, FramesBecomeMillisecondsAndTheTwoAreNotInverse) {
     EXPECT_EQ(msToFrames(static_cast<double>(framesToMs(77))), 77);
 }
 
+// A marker dragged to a frame sets its field to these milliseconds; a save must then cut at that
+// very frame, and a field one ms shorter would cut a frame earlier.
+TEST(Lengths, FieldMillisecondsForFramesAreTheFewestThatGiveThem) {
+    EXPECT_EQ(fieldMsForFrames(0), 0);
+    EXPECT_EQ(fieldMsForFrames(1), 26);
+    EXPECT_EQ(fieldMsForFrames(385), 10000);
+    for (const std::int64_t frames :
+         {std::int64_t{2}, std::int64_t{77}, std::int64_t{999}, std::int64_t{138'600},
+          std::int64_t{123'456'789}, std::int64_t{38'500'000'000'000}}) {
+        const std::int64_t ms = fieldMsForFrames(frames);
+        EXPECT_EQ(msToFrames(static_cast<double>(ms)), frames) << frames;
+        EXPECT_LT(msToFrames(static_cast<double>(ms - 1)), frames) << frames;
+    }
+}
+
+TEST(Lengths, ClockTextsRoundToHundredthsAndShowHoursOnceThereAreAny) {
+    EXPECT_EQ(clockText(0), "00:00.00");
+    EXPECT_EQ(clockText(59.999), "01:00.00");
+    EXPECT_EQ(clockText(3599.994), "59:59.99");
+    EXPECT_EQ(clockText(3723.456), "1:02:03.46");
+}
+
 TEST(Lengths, FieldTextsReadAsNumbers) {
     struct Case {
         const char* text;
