@@ -3,24 +3,11 @@
 #include <QThread>
 
 #include <algorithm>
-#include <atomic>
+
+#include "ui/cancel_only.h"
 
 namespace tarvolin::ui {
 namespace {
-
-// The walk's Progress: the status bar belongs to saves, so a walk shows nothing; it only
-// listens for Cancel.
-class CancelOnly final : public core::Progress {
-public:
-    void status(const std::string&) override {}
-    void fraction(std::int64_t, std::int64_t) override {}
-    bool cancelled() override { return cancel_.load(); }
-
-    void cancel() { cancel_.store(true); }
-
-private:
-    std::atomic<bool> cancel_{false};
-};
 
 // What the worker thread and the analyser share: the analyser may be gone before the thread
 // has finished with it.

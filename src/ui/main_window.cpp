@@ -24,6 +24,7 @@
 #include "ui/job_control.h"
 #include "ui/join_list.h"
 #include "ui/length_field.h"
+#include "ui/levels_analyser.h"
 #include "ui/side_logo.h"
 #include "ui/tag_panel.h"
 #include "ui/tool_area.h"
@@ -88,6 +89,7 @@ MainWindow::MainWindow(Desktop& desktop, QWidget* parent)
     setCentralWidget(makeScrollArea(content));
     makeStatusBar();
     connectCommands();
+    connectOverview();
     connectKeys();
     showTool(Tool::trim);
     currentTool_ = Tool::trim;
@@ -183,6 +185,7 @@ void MainWindow::connectCommands() {
         // A run still writing is stopped first, so that it leaves nothing half-written.
         jobs_->stop();
         analyser_->stop();
+        levels_->stop();
         emit exitRequested();
     });
     for (const Tool tool : kAllTools) {
@@ -240,6 +243,8 @@ void MainWindow::selectTool(Tool tool) {
 
 void MainWindow::showTool(Tool tool) {
     tools_->showTool(tool);
+    shownTool_ = tool;
+    updateOverviewMarks();
     const bool join = tool == Tool::join && !isRunning();
     for (QAction* button : {commands_.buttonDelete, commands_.buttonUp, commands_.buttonDown}) {
         button->setEnabled(join);
@@ -269,6 +274,7 @@ void MainWindow::removeTempFiles() {
 void MainWindow::closeEvent(QCloseEvent* event) {
     jobs_->stop();
     analyser_->stop();
+    levels_->stop();
     removeTempFiles();
     if (!isMinimized()) {
         savePosition();

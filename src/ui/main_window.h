@@ -28,6 +28,8 @@ class Desktop;
 class FileAnalyser;
 class InfoPanel;
 class JobControl;
+class LevelsAnalyser;
+struct CutMark;
 class SideLogo;
 class TagPanel;
 
@@ -118,6 +120,22 @@ private:
     void rebuildRecentMenu();
     void openRecent(const QString& path);
 
+    // The loudness overview (main_window_overview.cpp)
+    void connectOverview();
+    // The open file is new: its levels are measured again from the start.
+    void startOverview();
+    // The shown tool's cut points onto the overview, from its fields; the overview's frame
+    // count from the walk, once there is one.
+    void updateOverviewMarks();
+    // The frames of the open file as the overview counts them.
+    std::int64_t overviewFrames() const;
+    // A cut point moved on the overview: its field takes the frames, by the fields' own rule.
+    void overviewMarkMoved(const CutMark& mark, std::int64_t to);
+    // "Play around cut": 3 s on either side of the overview's cut, as the output will sound.
+    void playAroundCut();
+    // Hands playFile to the desktop's player once the run writing it has ended.
+    void playWhenWritten(const QString& playFile);
+
     // Where the play file goes in this window's private directory, made on first use; empty
     // (after telling the user) when the directory cannot be made.
     QString playFilePath();
@@ -169,8 +187,10 @@ private:
     QSize naturalSize_;
     JobControl* jobs_ = nullptr;
     FileAnalyser* analyser_ = nullptr;
+    LevelsAnalyser* levels_ = nullptr;
 
     Tool currentTool_ = Tool::trim;
+    Tool shownTool_ = Tool::trim;  // the overview shows its cut points
     core::Mp3FileRecord openFile_;
     // The walk of the open file once it has ended; saves of the file take it instead of
     // walking the file again.

@@ -60,6 +60,11 @@ void MainWindow::playResult() {
     }
     tempRequest_.tempPlayPath = toPath(playFile);
     tempRequest_.saveToTempPath = true;
+    playWhenWritten(playFile);
+    SaveCurrentTool();
+}
+
+void MainWindow::playWhenWritten(const QString& playFile) {
     jobs_->setAfterRun([this, playFile](const edit::RunResult&) {
         // A save that stopped at a check wrote nothing: there is nothing to play.
         if (QFile::exists(playFile) && !desktop_.openWithShell(playFile)) {
@@ -67,7 +72,6 @@ void MainWindow::playResult() {
                              MessageIcon::Information, {QDir::toNativeSeparators(playFile)});
         }
     });
-    SaveCurrentTool();
 }
 
 void MainWindow::openHelp() {

@@ -80,6 +80,7 @@ bool MainWindow::openPath(const QString& path, QStringList* refused) {
     openFile_ = std::move(scanned);
     showFileInfo(openFile_);
     analyser_->start(openFile_);
+    startOverview();
     return true;
 }
 
@@ -90,6 +91,7 @@ void MainWindow::openFileAnalysed(const edit::Analysis& analysis) {
         return;  // another file, or this one rewritten and opened again
     }
     openAnalysis_ = analysis;
+    updateOverviewMarks();
     // Only what the walk alone could know changes, the count and the bit rate text; where the
     // scan's values stand, a count a save has learnt meanwhile stays too.
     const core::Mp3FileRecord analysed =

@@ -1,12 +1,14 @@
 #include "ui/tool_area.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <string_view>
 
 #include "ui/batch_panel.h"
+#include "ui/levels_overview.h"
 #include "ui/tool_panels.h"
 #include "ui/twips.h"
 
@@ -101,7 +103,16 @@ ToolArea::ToolArea(Desktop& desktop, std::function<std::int64_t()> frameCount, Q
         inner->addWidget(panels_[i], 0, align);
         inner->addWidget(helps_[i], 0, align);
     }
-    inner->addStretch(1);
+    // The room left under the panels, across the whole width.
+    overview = new LevelsOverview(this);
+    inner->addWidget(overview, 1);
+    playAroundCut = makeButton(QStringLiteral("OverviewPlayAroundCut"),
+                               QStringLiteral("Play around cut"), this);
+    playAroundCut->setToolTip(
+        QStringLiteral("Plays 3 seconds on either side of the selected cut, as the output will "
+                       "sound there"));
+    playAroundCut->setEnabled(false);
+    inner->addWidget(playAroundCut, 0, Qt::AlignLeft);
     column->addLayout(inner, 1);
     // Every panel is as wide as the widest, so switching tools does not shift the edges.
     int width = 0;

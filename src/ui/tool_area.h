@@ -8,12 +8,14 @@
 #include <functional>
 
 class QLabel;
+class QPushButton;
 
 namespace tarvolin::ui {
 
 class BatchPanel;
 class Desktop;
 class JoinPanel;
+class LevelsOverview;
 class PreviewPanel;
 class SplitPanel;
 class TrimPanel;
@@ -29,7 +31,8 @@ constexpr std::size_t toolIndex(Tool tool) {
     return static_cast<std::size_t>(tool);
 }
 
-// The tool area: its title, and one tool panel with its help panel shown at a time.
+// The tool area: its title, one tool panel with its help panel shown at a time, and under them
+// the open file's loudness overview.
 class ToolArea : public QWidget {
     Q_OBJECT
 public:
@@ -45,6 +48,8 @@ public:
     JoinPanel* join = nullptr;
     PreviewPanel* preview = nullptr;
     BatchPanel* batch = nullptr;
+    LevelsOverview* overview = nullptr;
+    QPushButton* playAroundCut = nullptr;
 
 private:
     QLabel* title_ = nullptr;

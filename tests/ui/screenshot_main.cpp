@@ -3,12 +3,14 @@
 // Usage: ui_screenshot FILE.mp3 OUT.png [TOOL] [screen]; with "screen" the picture is the whole
 // screen, to show the window on it.
 #include <QApplication>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
 
 #include <cstdio>
 
+#include "edit/lengths.h"
 #include "fake_desktop.h"
 #include "ui/main_window.h"
 
@@ -35,10 +37,20 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "ui_screenshot: could not open %s\n", argv[1]);
         return 1;
     }
+    // The Trim tool shows its cut points on the overview: a tenth of the file off each end.
+    if (tool == 1) {
+        const std::int64_t tenth = window.openFile().frameCount / 10;
+        for (const char* n : {"0", "1"}) {
+            window.findChild<QLineEdit*>(QStringLiteral("TrimTextSec") + QLatin1String(n))
+                ->setText(QString::number(tarvolin::edit::fieldMsForFrames(tenth)));
+            window.findChild<QLineEdit*>(QStringLiteral("TrimTextFrames") + QLatin1String(n))
+                ->setText(QString::number(tenth));
+        }
+    }
     const QString out = QString::fromLocal8Bit(argv[2]);
     int status = 1;
-    // Once the window has been laid out and painted.
-    QTimer::singleShot(500, &window, [&] {
+    // Once the window has been laid out and painted, and the levels measured.
+    QTimer::singleShot(2000, &window, [&] {
         const bool wholeScreen = argc > 4 && QString::fromLocal8Bit(argv[4]) == "screen";
         const QPixmap picture = wholeScreen ? window.screen()->grabWindow(0) : window.grab();
         status = picture.save(out) ? 0 : 1;
