@@ -1,13 +1,16 @@
 // Saves an hour-long file from the window with several tools and records, meanwhile, how late a
 // 10 ms timer fires on the window's thread. The longest lateness is the longest time the event
 // loop was blocked: the window must stay responsive while a worker writes the output.
-// Usage: tarvolin_ui_bench FILE.mp3...   (prints a Markdown table)
+// Before the saves, each file's opening is measured the same way: how soon the loudness overview
+// draws its first levels, and how long until the decoded levels are complete.
+// Usage: tarvolin_ui_bench FILE.mp3...   (prints Markdown tables)
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMap>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -18,6 +21,8 @@
 
 #include "ui/desktop.h"
 #include "ui/job_control.h"
+#include "ui/levels_analyser.h"
+#include "ui/levels_overview.h"
 #include "ui/main_window.h"
 #include "ui/tool_area.h"
 
@@ -27,6 +32,7 @@ using tarvolin::ui::MessageIcon;
 
 constexpr int kTickMs = 10;
 constexpr double kTargetMs = 50.0;
+constexpr double kFirstLevelsMs = 100.0;  // from the open to the first levels on screen
 
 // Answers every dialog without a person: the open dialog gives the input, each save dialog a new
 // name in the scratch directory; messages are kept to be reported.
@@ -91,33 +97,75 @@ void setField(tarvolin::ui::MainWindow& window, const char* name, const char* te
     field->setText(QLatin1String(text));
 }
 
+// Counts late ticks of a timer on the window's thread while it runs.
+class BlockWatch {
+public:
+    explicit BlockWatch(Measure& m) : m_(m) {
+        tick_.setTimerType(Qt::PreciseTimer);
+        tick_.setInterval(kTickMs);
+        QObject::connect(&tick_, &QTimer::timeout, [this] {
+            const qint64 now = clock_.nsecsElapsed();
+            m_.longestMs = std::max(m_.longestMs, (now - last_) / 1e6 - kTickMs);
+            last_ = now;
+            ++m_.ticks;
+        });
+        clock_.start();
+        tick_.start();
+    }
+    double ms() const { return clock_.nsecsElapsed() / 1e6; }
+
+private:
+    Measure& m_;
+    QElapsedTimer clock_;
+    QTimer tick_;
+    qint64 last_ = 0;
+};
+
+struct OpenMeasure {
+    Measure block;
+    double firstDrawnMs = -1;  // from the open command to the first paint with levels
+    double decodedMs = -1;     // to the decoded levels of the whole file
+};
+
+// Opens the file the desktop names and waits until its decoded levels are complete.
+OpenMeasure measureOpen(tarvolin::ui::MainWindow& window) {
+    OpenMeasure m;
+    QEventLoop loop;
+    auto* analyser = window.findChild<tarvolin::ui::LevelsAnalyser*>();
+    auto* overview = window.findChild<tarvolin::ui::LevelsOverview*>();
+    QTimer::singleShot(10 * 60 * 1000, &loop, &QEventLoop::quit);
+    BlockWatch watch(m.block);
+    QObject::connect(analyser, &tarvolin::ui::LevelsAnalyser::measured, &loop,
+                     [&](const auto&, bool decoded, bool complete, const QString&) {
+                         if (m.firstDrawnMs < 0) {
+                             overview->repaint();  // drawn now, with the levels just set
+                             m.firstDrawnMs = watch.ms();
+                         }
+                         if (decoded && complete) {
+                             m.decodedMs = watch.ms();
+                             m.block.finished = true;
+                             QTimer::singleShot(5 * kTickMs, &loop, &QEventLoop::quit);
+                         }
+                     });
+    QTimer::singleShot(0, &window, [&window] { window.openMp3Command(); });
+    loop.exec();
+    return m;
+}
+
 // Runs one save and watches the event loop until the window says the run has ended.
 Measure measureSave(tarvolin::ui::MainWindow& window) {
     Measure m;
     QEventLoop loop;
-    QElapsedTimer clock;
-    QTimer tick;
-    tick.setTimerType(Qt::PreciseTimer);
-    tick.setInterval(kTickMs);
-    qint64 last = 0;
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        m.longestMs = std::max(m.longestMs, (now - last) / 1e6 - kTickMs);
-        last = now;
-        ++m.ticks;
-    });
     window.findChild<tarvolin::ui::JobControl*>()->setAfterRun([&](const auto&) {
         m.finished = true;
         // A few more ticks, so that whatever the window does after a run is measured too.
         QTimer::singleShot(5 * kTickMs, &loop, &QEventLoop::quit);
     });
     QTimer::singleShot(10 * 60 * 1000, &loop, &QEventLoop::quit);  // a hung run ends the bench
-    clock.start();
-    tick.start();
+    BlockWatch watch(m);
     QTimer::singleShot(0, &window, [&window] { window.SaveCurrentTool(); });
     loop.exec();
-    tick.stop();
-    m.seconds = clock.nsecsElapsed() / 1e9;
+    m.seconds = watch.ms() / 1e3;
     return m;
 }
 
@@ -146,6 +194,7 @@ int main(int argc, char** argv) {
         kTargetMs);
     std::printf("|---|---|--:|--:|--:|---|\n");
     int status = 0;
+    QStringList opens;
     for (int i = 1; i < argc; ++i) {
         const QString input = QString::fromLocal8Bit(argv[i]);
         const QString file = QFileInfo(input).fileName();
@@ -153,7 +202,13 @@ int main(int argc, char** argv) {
         BenchDesktop desktop(input, scratch.path());
         tarvolin::ui::MainWindow window(desktop);
         window.show();
-        window.openMp3Command();
+        const OpenMeasure open = measureOpen(window);
+        const bool drawnInTime = open.firstDrawnMs >= 0 && open.firstDrawnMs < kFirstLevelsMs;
+        const bool openOk = drawnInTime && open.block.finished && open.block.longestMs < kTargetMs;
+        status |= openOk ? 0 : 1;
+        opens << QString::asprintf("| %s | %.0f | %.2f | %.1f | %s |", file.toUtf8().constData(),
+                                   open.firstDrawnMs, open.decodedMs / 1e3, open.block.longestMs,
+                                   openOk ? "ok" : "MISSED");
         if (!window.openFile().isOpen()) {
             std::fprintf(stderr, "tarvolin_ui_bench: the window did not open %s\n", argv[i]);
             return 1;
@@ -178,6 +233,14 @@ int main(int argc, char** argv) {
                              text.toUtf8().constData());
             }
         }
+    }
+    std::printf(
+        "\nOpening the file, until its decoded levels are complete, with the same timer:\n\n"
+        "| File | first levels drawn ms | decoded levels complete s | longest event-loop block "
+        "ms | targets < %.0f ms, < %.0f ms |\n|---|--:|--:|--:|---|\n",
+        kFirstLevelsMs, kTargetMs);
+    for (const QString& row : opens) {
+        std::printf("%s\n", row.toUtf8().constData());
     }
     return status;
 }

@@ -57,7 +57,7 @@ void LevelsAnalyser::start(const core::Mp3FileRecord& record, double stepSeconds
             Qt::QueuedConnection);
     };
     run->thread = QThread::create([progress = run->progress, tell, record, stepSeconds] {
-        auto last = std::chrono::steady_clock::now();
+        auto last = std::chrono::steady_clock::now() - kTellEvery;  // the first is told at once
         const auto growing = [&](bool decoded) {
             return [&, decoded](const core::Levels& levels) {
                 const auto now = std::chrono::steady_clock::now();
