@@ -1,5 +1,7 @@
 #include "core/id3v1.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 
 #include "core/file_writer.h"
@@ -279,6 +281,17 @@ bool writeId3v1Tag(const std::filesystem::path& path, const Id3v1Fields& fields)
     out.write(tag.data(), tag.size());
     out.close();
     return true;
+}
+
+int genreItemNamed(std::string_view name) {
+    const auto sameName = [name](std::string_view known) {
+        return std::equal(known.begin(), known.end(), name.begin(), name.end(), [](char a, char b) {
+            return std::tolower(static_cast<unsigned char>(a)) ==
+                   std::tolower(static_cast<unsigned char>(b));
+        });
+    };
+    const auto it = std::find_if(genreNames.begin(), genreNames.end(), sameName);
+    return it == genreNames.end() ? 0 : static_cast<int>(it - genreNames.begin()) + 1;
 }
 
 }  // namespace tarvolin::core

@@ -13,6 +13,10 @@ inline constexpr std::size_t kId3v1Size = 128;
 // The 148 genre names; the tag panel lists them after an empty item 0.
 extern const std::array<std::string_view, 148> genreNames;
 
+// The genre item (k for genreNames[k - 1]) of a genre's name in any case; 0 for a name the
+// list lacks.
+int genreItemNamed(std::string_view name);
+
 // The five texts and the genre item of the tag panel. Texts in UTF-8.
 struct Id3v1Fields {
     std::string title{};

@@ -11,6 +11,7 @@
 #include "core/byte_reader.h"
 #include "core/frame_header.h"
 #include "core/id3v1.h"
+#include "core/side_info.h"
 
 namespace tarvolin::core {
 
@@ -318,6 +319,13 @@ bool scanMp3File(const std::filesystem::path& path, Mp3FileRecord& record) {
 
 std::int64_t songSeconds(std::int64_t frameCount) {
     return static_cast<std::int64_t>(std::floor(static_cast<double>(frameCount) / 38.5));
+}
+
+double frameSeconds(const Mp3FileRecord& record) {
+    const int rate = sampleRateHz(record.versionIndex, record.sampleRateIndex);
+    return rate > 0
+               ? static_cast<double>(samplesPerFrame(record.versionIndex, record.layerIndex)) / rate
+               : 0.0;
 }
 
 }  // namespace tarvolin::core

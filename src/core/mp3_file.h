@@ -55,4 +55,8 @@ std::int64_t id3v2Length(const std::uint8_t* header);
 // Song length in whole seconds at the program's fixed 38.5 frames per second.
 std::int64_t songSeconds(std::int64_t frameCount);
 
+// The length of one of record's frames in seconds: 1152 or 576 (384 for Layer I) samples over its
+// sampling rate; 0 for a record without a sampling rate.
+double frameSeconds(const Mp3FileRecord& record);
+
 }  // namespace tarvolin::core

@@ -179,4 +179,26 @@ std::function<std::vector<std::uint8_t>()> FrontTag::forOutput(std::string track
         [bytes = bytes_, changes = std::move(changes), render] { return render(*bytes, changes); };
 }
 
+std::function<std::vector<std::uint8_t>()> FrontTag::forSection(
+    const media::Id3v2Changes& texts) const {
+    if (raw_) {
+        return [bytes = bytes_] { return *bytes; };
+    }
+    media::Id3v2Changes changes = changes_;
+    for (auto field :
+         {&media::Id3v2Changes::title, &media::Id3v2Changes::artist, &media::Id3v2Changes::album,
+          &media::Id3v2Changes::year, &media::Id3v2Changes::comment, &media::Id3v2Changes::genre,
+          &media::Id3v2Changes::track}) {
+        if (texts.*field) {
+            changes.*field = texts.*field;
+        }
+    }
+    changes.dropLength = true;
+    return [bytes = bytes_, changes] {
+        const std::vector<std::uint8_t> none;
+        const std::vector<std::uint8_t>& tag = bytes ? *bytes : none;
+        return media::renderId3v2(tag, changes).value_or(tag);
+    };
+}
+
 }  // namespace tarvolin::edit

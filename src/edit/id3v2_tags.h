@@ -51,6 +51,9 @@ public:
     // The writer's bytes in front of an output's audio (see OutputLayout::front); a section of
     // a tag without a track number gets trackIfNone ("2/5"). Empty: no bytes.
     std::function<std::vector<std::uint8_t>()> forOutput(std::string trackIfNone = {}) const;
+    // The bytes in front of a section with its own texts: the kept tag (or, when there is
+    // none, a new one) with texts set over it. A tag that cannot be read goes as it came.
+    std::function<std::vector<std::uint8_t>()> forSection(const media::Id3v2Changes& texts) const;
 
 private:
     void startNew(const Id3v2Choice& choice);

@@ -44,6 +44,27 @@ struct SplitJob {
     Id3v2Choice id3v2{};  // a section of a tag without a track number is "k/n"
 };
 
+// A section of its own frames, name and tag texts (a track of a CUE sheet, the music between
+// two silences).
+struct Section {
+    std::int64_t first = 1;  // frames first..last of the input, 1-based, inclusive;
+    std::int64_t last = 0;   // last may be kLastFrame: to the end of the audio
+    std::filesystem::path output{};
+    media::Id3v2Changes texts{};  // the section's own tag texts, UTF-8
+};
+
+// Sections of one input at frames of the caller's choosing, each with its own tags: an ID3v2 tag
+// (the input's kept one with the section's texts, or a new one of them) and an ID3v1 tag of the
+// same texts after the ID3v1 rule.
+struct SectionsJob {
+    core::Mp3FileRecord input{};
+    std::vector<Section> sections{};  // in the order of their frames, not overlapping
+    bool id3v1 = true;
+    bool id3v2 = true;
+    bool keepInputTag = true;  // the input's ID3v2 tag (cover art and all) under the texts
+    Analysis analysed{};
+};
+
 // The whole audio of every input, one after another.
 struct JoinJob {
     std::vector<core::Mp3FileRecord> inputs{};
@@ -86,7 +107,7 @@ struct BatchJob {
     Id3v2Choice id3v2{};  // split/preview: each source's tag kept as it is; join: the first's
 };
 
-using Job = std::variant<TrimJob, SplitJob, JoinJob, PreviewJob, BatchJob>;
+using Job = std::variant<TrimJob, SplitJob, JoinJob, PreviewJob, BatchJob, SectionsJob>;
 
 enum class Outcome {
     done,       // everything asked for is written (see skipped)

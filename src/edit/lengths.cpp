@@ -98,4 +98,36 @@ std::string clockText(double seconds) {
     return text.data();
 }
 
+std::optional<double> parseClock(std::string_view text) {
+    double seconds = 0;
+    int parts = 0;
+    while (true) {
+        const std::size_t colon = text.find(':');
+        const std::string_view part = text.substr(0, colon);
+        const bool last = colon == std::string_view::npos;
+        // Whole digits in every part; a fraction only in the last.
+        const std::size_t point = last ? part.find('.') : std::string_view::npos;
+        const std::string_view whole = part.substr(0, point);
+        const std::string_view fraction =
+            point == std::string_view::npos ? std::string_view{} : part.substr(point + 1);
+        const auto digits = [](std::string_view s) {
+            return std::all_of(s.begin(), s.end(),
+                               [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+        };
+        if (whole.empty() || whole.size() > 9 || !digits(whole) || !digits(fraction) ||
+            (point != std::string_view::npos && fraction.empty()) || ++parts > 3) {
+            return std::nullopt;
+        }
+        const double value = std::strtod(std::string(part).c_str(), nullptr);
+        if (parts > 1 && value >= 60) {
+            return std::nullopt;
+        }
+        seconds = seconds * 60 + value;
+        if (last) {
+            return seconds;
+        }
+        text.remove_prefix(colon + 1);
+    }
+}
+
 }  // namespace tarvolin::edit

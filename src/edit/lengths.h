@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,10 @@ std::int64_t splitTotal(std::int64_t frameCount, std::int64_t framesPerSection);
 
 // A time as "mm:ss.cc", with hours in front once there are any: 3723.456 -> "1:02:03.46".
 std::string clockText(double seconds);
+
+// A time written "[[hh:]mm:]ss[.fff]" ("75", "1:15", "1:02:03.5"), in seconds; nothing for any
+// other text, or minutes or seconds of 60 and more after the first part ("1:75").
+std::optional<double> parseClock(std::string_view text);
 
 // A number as a field shows it: plain decimal digits.
 std::string digitsText(std::int64_t value);

@@ -24,6 +24,7 @@ void attachAnalysis(Job& job, const Analysis& analysis) {
     std::visit(Overloaded{
                    [&](TrimJob& j) { j.analysed = analysis; },
                    [&](SplitJob& j) { j.analysed = analysis; },
+                   [&](SectionsJob& j) { j.analysed = analysis; },
                    [&](PreviewJob& j) { j.analysed = analysis; },
                    [](auto&) {},
                },
@@ -39,6 +40,7 @@ RunResult runJob(const Job& job, core::Progress& progress) {
                        [&](const JoinJob& j) { runJoinJob(j, progress, result); },
                        [&](const PreviewJob& j) { runPreviewJob(j, progress, result); },
                        [&](const BatchJob& j) { runBatchJob(j, progress, result); },
+                       [&](const SectionsJob& j) { runSectionsJob(j, progress, result); },
                    },
                    job);
     } catch (const core::Cancelled&) {

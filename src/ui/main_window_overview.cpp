@@ -6,8 +6,6 @@
 
 #include <cmath>
 
-#include "core/frame_header.h"
-#include "core/side_info.h"
 #include "edit/lengths.h"
 #include "edit/tools/trim.h"
 #include "ui/job_control.h"
@@ -25,14 +23,6 @@ constexpr double kAroundCutSeconds = 3.0;
 
 std::string text(const QLineEdit* field) {
     return field->text().toStdString();
-}
-
-double frameSecondsOf(const core::Mp3FileRecord& record) {
-    const int rate = core::sampleRateHz(record.versionIndex, record.sampleRateIndex);
-    return rate > 0 ? static_cast<double>(
-                          core::samplesPerFrame(record.versionIndex, record.layerIndex)) /
-                          rate
-                    : 0.0;
 }
 
 // Fine enough to zoom into, coarse enough that a day-long file holds a few hundred thousand.
@@ -62,7 +52,7 @@ void MainWindow::connectOverview() {
 }
 
 void MainWindow::startOverview() {
-    const double frameSeconds = frameSecondsOf(openFile_);
+    const double frameSeconds = core::frameSeconds(openFile_);
     tools_->overview->setFile(openFile_.frameCount, frameSeconds);
     levels_->start(openFile_, levelStep(static_cast<double>(openFile_.frameCount) * frameSeconds));
     updateOverviewMarks();

@@ -48,6 +48,22 @@ TEST(Lengths, ClockTextsRoundToHundredthsAndShowHoursOnceThereAreAny) {
     EXPECT_EQ(clockText(3723.456), "1:02:03.46");
 }
 
+TEST(Lengths, ClockTimesReadAsSeconds) {
+    struct Case {
+        const char* text;
+        std::optional<double> seconds;
+    };
+    const Case cases[] = {
+        {"75", 75},  {"1:15", 75}, {"2:30.5", 150.5}, {"1:02:03.25", 3723.25},
+        {"0:00", 0}, {"90.", {}},  {"1:75", {}},      {"1:02:60", {}},
+        {"", {}},    {":30", {}},  {"1:2:3:4", {}},   {"1.5:30", {}},
+        {"-1", {}},  {"1e3", {}},  {" 1", {}},        {"1:30 ", {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(parseClock(c.text), c.seconds) << c.text;
+    }
+}
+
 TEST(Lengths, FieldTextsReadAsNumbers) {
     struct Case {
         const char* text;

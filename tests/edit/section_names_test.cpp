@@ -40,6 +40,25 @@ TEST(SectionNames, PatternsPutNumberAndNameWhereTheySay) {
     }
 }
 
+TEST(SectionNames, SectionPatternsTakeTagTextsAndPaddedNumbers) {
+    const SectionNameFields fields{.number = 7,
+                                   .width = 2,
+                                   .name = "album",
+                                   .title = std::string("AC/DC\0Live", 10),
+                                   .artist = "Motörhead",
+                                   .album = "Live"};
+    struct Case {
+        const char* pattern;
+        std::string expanded;
+    };
+    for (const Case& c :
+         {Case{"{n} {title}.mp3", "07 AC_DC_Live.mp3"}, Case{"{n:03}-{n:01}-{n:0}", "007-7-{n:0}"},
+          Case{"{artist}/{album}/{name} {n:02}", "Motörhead/Live/album 07"},
+          Case{"{n:0123}", "{n:0123}"}}) {
+        EXPECT_EQ(expandSectionPattern(c.pattern, fields), c.expanded) << c.pattern;
+    }
+}
+
 class SplitNaming : public ::testing::Test {
 protected:
     void SetUp() override { song = test::scanned(dir.write("song.mp3", cbrStream(100).bytes)); }

@@ -21,6 +21,21 @@ std::string sectionFileName(std::string_view stem, std::int64_t k, std::int64_t 
 // The pattern first offered for naming every section at once: "song - part {n}.mp3".
 std::string sectionNamePattern(std::string_view stem);
 
+// What a section's name is made of.
+struct SectionNameFields {
+    std::int64_t number = 1;
+    int width = 1;        // digits of {n} at least
+    std::string name{};   // the input's name without its extension
+    std::string title{};  // the section's tag texts
+    std::string artist{};
+    std::string album{};
+};
+
+// pattern with "{n}" replaced by the number (width digits at least), "{n:02}" by the number in
+// two digits at least (any count), "{name}", "{title}", "{artist}" and "{album}" by their texts,
+// in which '/' and NUL (not allowed in a file's name) become '_'. Other text stays as it is.
+std::string expandSectionPattern(std::string_view pattern, const SectionNameFields& fields);
+
 // pattern with each "{n}" replaced by k, written with at least width digits (leading zeros),
 // and each "{name}" by name.
 std::string expandNamePattern(std::string_view pattern, std::int64_t k, std::string_view name,

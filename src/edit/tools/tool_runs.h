@@ -17,6 +17,7 @@ void runSplitJob(const SplitJob& job, core::Progress& progress, RunResult& resul
 void runJoinJob(const JoinJob& job, core::Progress& progress, RunResult& result);
 void runPreviewJob(const PreviewJob& job, core::Progress& progress, RunResult& result);
 void runBatchJob(const BatchJob& job, core::Progress& progress, RunResult& result);
+void runSectionsJob(const SectionsJob& job, core::Progress& progress, RunResult& result);
 
 // Why a batch source was left out (the writer's reasons for outputs are in its header).
 inline constexpr std::string_view kNotMpeg = "not an MPEG file";
