@@ -52,6 +52,7 @@ public:
         return false;
     }
     QString openFileName(const QString&) override { return input_; }
+    QString openCueSheetName(const QString&) override { return {}; }
     QString saveFileName(const QString&, const QString&) override {
         return scratch_ + QStringLiteral("/out%1.mp3").arg(++saved_);
     }

@@ -40,17 +40,8 @@ std::optional<int> genreItem(std::string_view text) {
         }
         return std::nullopt;
     }
-    const auto sameName = [&](std::string_view name) {
-        return std::equal(name.begin(), name.end(), text.begin(), text.end(), [](char a, char b) {
-            return std::tolower(static_cast<unsigned char>(a)) ==
-                   std::tolower(static_cast<unsigned char>(b));
-        });
-    };
-    const auto it = std::find_if(core::genreNames.begin(), core::genreNames.end(), sameName);
-    if (it == core::genreNames.end()) {
-        return std::nullopt;
-    }
-    return static_cast<int>(it - core::genreNames.begin()) + 1;
+    const int item = core::genreItemNamed(text);
+    return item > 0 ? std::optional(item) : std::nullopt;
 }
 
 bool hasTagFields(const ParsedArgs& args) {

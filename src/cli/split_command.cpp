@@ -2,6 +2,7 @@
 #include <string>
 
 #include "cli/edit_support.h"
+#include "cli/split_points.h"
 #include "edit/messages.h"
 #include "edit/tools/auto_split.h"
 #include "edit/tools/section_names.h"
@@ -11,9 +12,17 @@ namespace tarvolin::cli {
 
 namespace {
 
-constexpr std::array<Option, 4> kOwnOptions = {{
+constexpr std::array<Option, 12> kOwnOptions = {{
     {.name = "--length", .takesValue = true, .valueIs = kMilliseconds},
     {.name = "--floppy"},
+    {.name = "--at", .takesValue = true, .valueIs = "a list of times"},
+    {.name = "--cue", .takesValue = true, .valueIs = kFileName},
+    {.name = "--silence"},
+    {.name = "--threshold", .takesValue = true, .valueIs = "a level in dB"},
+    {.name = "--min-silence", .takesValue = true, .valueIs = "seconds"},
+    {.name = "--min-track", .takesValue = true, .valueIs = "seconds"},
+    {.name = "--trim-silence"},
+    {.name = "--dry-run"},
     {.name = "-o",
      .alias = "--output",
      .takesValue = true,
@@ -42,8 +51,30 @@ int runSplit(const Args& args, Io& io) {
     if (parsed.positionals().size() != 1) {
         throw UsageError("give exactly one FILE");
     }
-    if (parsed.has("--length") == parsed.has("--floppy")) {
-        throw UsageError("give either '--length MS' or '--floppy'");
+    const int ways = parsed.has("--length") + parsed.has("--floppy") + parsed.has("--at") +
+                     parsed.has("--cue") + parsed.has("--silence");
+    if (ways != 1) {
+        throw UsageError(
+            "give one of '--length MS', '--floppy', '--at TIMES', '--cue SHEET' or '--silence'");
+    }
+    for (const char* option : {"--threshold", "--min-silence", "--min-track", "--trim-silence"}) {
+        if (parsed.has(option) && !parsed.has("--silence")) {
+            throw UsageError(std::string("'") + option + "' goes with '--silence'");
+        }
+    }
+    if (parsed.has("--at") || parsed.has("--cue") || parsed.has("--silence")) {
+        if (parsed.has("-o")) {
+            throw UsageError(
+                "sections at times, by a CUE sheet or at silences are named by "
+                "'--pattern PATTERN'");
+        }
+        if (!parsed.has("--pattern") && !parsed.has("--cue")) {
+            throw UsageError("give '--pattern PATTERN' to name the sections");
+        }
+        return runSplitAtPoints(parsed, io);
+    }
+    if (parsed.has("--dry-run")) {
+        throw UsageError("'--dry-run' goes with '--at', '--cue' or '--silence'");
     }
     if (parsed.has("-o") == parsed.has("--pattern")) {
         throw UsageError("give either one '-o OUT' per section or '--pattern PATTERN'");
@@ -109,6 +140,11 @@ int runSplit(const Args& args, Io& io) {
 const std::string kSplitHelp =
     std::string(
         "Usage: tarvolin-cli split FILE (--length MS | --floppy) (-o OUT... | --pattern PATTERN)\n"
+        "       tarvolin-cli split FILE --at TIME,TIME... --pattern PATTERN [--dry-run]\n"
+        "       tarvolin-cli split FILE --cue SHEET [--pattern PATTERN] [--dry-run]\n"
+        "       tarvolin-cli split FILE --silence [--threshold DB] [--min-silence S]\n"
+        "                           [--min-track S] [--trim-silence] --pattern PATTERN "
+        "[--dry-run]\n"
         "                           [tag options]\n"
         "Cuts FILE into sections of MS milliseconds (38.5 frames a second), the last taking the\n"
         "rest; --floppy chooses the length so that each section fits a 1.44 MB floppy disk.\n"
@@ -117,12 +153,32 @@ const std::string kSplitHelp =
         "exist already. Every section gets the same tags. A section that would hold no frames\n"
         "(when the file has fewer frames than its header promised) is not written; one line\n"
         "on stderr says how many were left out, unless --quiet.\n"
+        "\n"
+        "The other ways cut where the music says, at the frame boundaries nearest the times found\n"
+        "(from the file's own frame length, 1152 or 576 samples over its sampling rate):\n"
+        "  --at TIMES        at the times given, [[hh:]mm:]ss[.fff] each: --at 1:00,2:30.5,4:10\n"
+        "  --cue SHEET       at the INDEX 01 of each track of the CUE sheet whose FILE is FILE's\n"
+        "                    name; each section gets the track's title, performer, the album,\n"
+        "                    \"n/N\", REM DATE and REM GENRE in its ID3v2 and ID3v1 tags. Sheets\n"
+        "                    in UTF-8 and in Windows-1252 read right.\n"
+        "  --silence         in each silence between sounds: a stretch quieter than --threshold\n"
+        "                    (dB of full scale, default -48) lasting --min-silence seconds "
+        "(default\n"
+        "                    1.0), cut at its quietest frame nearest its middle; --trim-silence\n"
+        "                    leaves the silences out but for 0.25 s on either side; sections\n"
+        "                    shorter than --min-track seconds join their shorter neighbour\n"
+        "  --dry-run         print each section's start, end and name; write nothing\n"
+        "Their PATTERN also takes {n:02} (the number in two digits at least), {title}, {artist}\n"
+        "and {album} (the section's tag texts; '/' in them becomes '_'); a CUE sheet's default is\n"
+        "\"{n:02} - {title}.mp3\", numbered by TRACK. Sections are numbered \"n/N\" in their\n"
+        "ID3v2 tags; a name given twice or already taken refuses the split before anything is\n"
+        "written.\n"
         "\n") +
     std::string(kTagOptionsHelp);
 
 const Command splitCommand = {
     "split",
-    "cut an MP3 into sections of a set length",
+    "cut an MP3 into sections: of a set length, at times, by a CUE sheet or at silences",
     kSplitHelp,
     runSplit,
 };

@@ -14,7 +14,7 @@ namespace {
 struct MenuItem {
     const char* name;
     const char* caption;
-    const char* shortcut;  // nullptr: a separator named by name
+    const char* shortcut;  // nullptr: a separator named by name; "": no shortcut
 };
 
 QAction* addItem(QMenu* menu, const MenuItem& item) {
@@ -66,6 +66,10 @@ void buildMenus(QMainWindow* window, Commands& c) {
     c.menuTools[3] = addItem(tools, {"menuToolsPreview", "&Preview Tool", "Ctrl+P"});
     addItem(tools, {"menuBlanker2", nullptr, nullptr});
     c.menuTools[4] = addItem(tools, {"menuToolsBatch", "&Batch Tool", "Ctrl+B"});
+    addItem(tools, {"menuBlanker4", nullptr, nullptr});
+    c.menuToolsSplitSilences =
+        addItem(tools, {"menuToolsSplitSilences", "Split at Si&lences...", ""});
+    c.menuToolsSplitCue = addItem(tools, {"menuToolsSplitCue", "Split by &CUE Sheet...", ""});
 
     QMenu* help = addMenu(window, "menuHelp", "&Help");
     c.menuHelpContents = addItem(help, {"menuHelpContents", "&Contents", "Ctrl+C"});

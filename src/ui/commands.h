@@ -17,6 +17,8 @@ struct Commands {
     QMenu* menuFileRecent = nullptr;  // filled by the window from the settings
     QAction* menuFileExit = nullptr;
     std::array<QAction*, 5> menuTools = {};  // Trim, Split, Join, Preview, Batch
+    QAction* menuToolsSplitSilences = nullptr;
+    QAction* menuToolsSplitCue = nullptr;
     QAction* menuHelpContents = nullptr;
     QAction* menuHelpAbout = nullptr;
 

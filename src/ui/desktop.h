@@ -24,6 +24,8 @@ public:
     // The open-file dialog for MP3 files, starting in startDir (empty: anywhere); empty when
     // cancelled.
     virtual QString openFileName(const QString& startDir) = 0;
+    // The open-file dialog for a CUE sheet, starting in startDir; empty when cancelled.
+    virtual QString openCueSheetName(const QString& startDir) = 0;
     // The save-file dialog for a new MP3 file, titled title, offering start (a folder, or a
     // path whose name is filled in); empty when cancelled. It does not judge the name.
     virtual QString saveFileName(const QString& title, const QString& start) = 0;

@@ -218,6 +218,11 @@ void LevelsOverview::drawMarks(QPainter& painter, const QRect& area) const {
                          shade);
         painter.fillRect(QRect(QPoint(keptRight, area.top()), area.bottomRight()), shade);
     }
+    for (const FrameSpan& gap : marks_.gaps) {
+        painter.fillRect(QRect(QPoint(xOfFrame(gap.first), area.top()),
+                               QPoint(xOfFrame(gap.end), area.bottom())),
+                         shade);
+    }
     const double pixelsPerFrame = area.width() * frameSeconds_ / (viewEnd_ - viewStart_);
     if (marks_.every > 0 && marks_.every * pixelsPerFrame < 3) {
         // Sections too short to tell apart at this scale: a tint says they are there.

@@ -193,6 +193,8 @@ void MainWindow::connectCommands() {
         connect(c.menuTools[i], &QAction::triggered, this, [this, tool] { selectTool(tool); });
         connect(c.buttonTools[i], &QAction::triggered, this, [this, tool] { selectTool(tool); });
     }
+    connect(c.menuToolsSplitSilences, &QAction::triggered, this, [this] { splitAtPoints(false); });
+    connect(c.menuToolsSplitCue, &QAction::triggered, this, [this] { splitAtPoints(true); });
     connect(c.menuFileRecent, &QMenu::aboutToShow, this, &MainWindow::rebuildRecentMenu);
     rebuildRecentMenu();
     JoinList* list = tools_->join->list;

@@ -133,6 +133,10 @@ private:
     void overviewMarkMoved(const CutMark& mark, std::int64_t to);
     // "Play around cut": 3 s on either side of the overview's cut, as the output will sound.
     void playAroundCut();
+    // "Split at Silences..." and "Split by CUE Sheet..." (main_window_split_points.cpp): the
+    // dialog of the sections, their cut points on the overview, then one save for them all.
+    void splitAtPoints(bool bySheet);
+
     // Hands playFile to the desktop's player once the run writing it has ended.
     void playWhenWritten(const QString& playFile);
 

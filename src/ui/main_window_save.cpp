@@ -177,6 +177,8 @@ void MainWindow::lockForRun(bool running) {
         c.menuTools[i]->setEnabled(!running);
         c.buttonTools[i]->setEnabled(!running);
     }
+    c.menuToolsSplitSilences->setEnabled(!running);
+    c.menuToolsSplitCue->setEnabled(!running);
     for (QWidget* panel : std::initializer_list<QWidget*>{tools_->trim, tools_->split, tools_->join,
                                                           tools_->preview, tools_->batch}) {
         panel->setEnabled(!running);

@@ -32,15 +32,16 @@ std::vector<CutMark> CutMarks::between(std::int64_t first, std::int64_t last) co
 }
 
 std::optional<CutMark> CutMarks::find(const CutMark& like) const {
-    if (like.role == MarkRole::sectionStart) {
+    if (like.role == MarkRole::sectionStart && every > 0) {
         const std::int64_t frame = (like.number - 1) * every;
-        if (every > 0 && like.number >= 2 && frame < kept.end) {
+        if (like.number >= 2 && frame < kept.end) {
             return CutMark{MarkRole::sectionStart, frame, like.number};
         }
         return std::nullopt;
     }
-    const auto it = std::find_if(marks.begin(), marks.end(),
-                                 [&like](const CutMark& mark) { return mark.role == like.role; });
+    const auto it = std::find_if(marks.begin(), marks.end(), [&like](const CutMark& mark) {
+        return mark.role == like.role && mark.number == like.number;
+    });
     return it != marks.end() ? std::optional(*it) : std::nullopt;
 }
 
@@ -77,6 +78,24 @@ CutMarks splitMarks(std::string_view msText, std::int64_t frames, bool automatic
 CutMarks previewMarks(std::string_view msText, std::int64_t frames) {
     const std::int64_t end = std::clamp<std::int64_t>(framesOf(msText), 0, frames);
     return {.marks = {{MarkRole::previewEnd, end, 0}}, .kept = {0, end}};
+}
+
+CutMarks sectionMarks(const std::vector<edit::Section>& sections, std::int64_t frames) {
+    CutMarks marks{.movable = false};
+    if (sections.empty()) {
+        return marks;
+    }
+    const auto endOf = [frames](const edit::Section& s) { return std::min(s.last, frames); };
+    marks.kept = {sections.front().first - 1, endOf(sections.back())};
+    for (std::size_t i = 1; i < sections.size(); ++i) {
+        const std::int64_t gapStart = endOf(sections[i - 1]);
+        const std::int64_t start = sections[i].first - 1;
+        if (start > gapStart) {
+            marks.gaps.push_back({gapStart, start});
+        }
+        marks.marks.push_back({MarkRole::sectionStart, start, static_cast<std::int64_t>(i) + 1});
+    }
+    return marks;
 }
 
 std::int64_t fieldFramesFor(const CutMarks& marks, const CutMark& mark, std::int64_t to,

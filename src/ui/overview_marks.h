@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "edit/job.h"
+
 // The cut points of the window's tools, in frames of the open file, for the overview to draw and
 // to move; and what moving one of them does to its tool's fields.
 namespace tarvolin::ui {
@@ -31,6 +33,7 @@ struct CutMarks {
     std::vector<CutMark> marks{};
     std::int64_t every = 0;  // Split: sections of this many frames; 0 for the other tools
     FrameSpan kept{};
+    std::vector<FrameSpan> gaps{};  // frames within kept that the output leaves out
     bool movable = true;
 
     // The marks between two frames, sections included: what a view of that span draws.
@@ -48,6 +51,11 @@ struct CutMarks {
 CutMarks trimMarks(std::string_view startMsText, std::string_view endMsText, std::int64_t frames);
 CutMarks splitMarks(std::string_view msText, std::int64_t frames, bool automatic);
 CutMarks previewMarks(std::string_view msText, std::int64_t frames);
+
+// The cut points of sections of a file of `frames` frames (1-based frames, last may be
+// edit::kLastFrame): where each but the first begins, numbered from 2; the frames no section
+// holds are left out. Not movable.
+CutMarks sectionMarks(const std::vector<edit::Section>& sections, std::int64_t frames);
 
 // The frames the field of mark's tool gets when mark is moved to frame `to`, kept within what
 // the tool can save (a trim leaves one frame at least, a section has one frame at least):

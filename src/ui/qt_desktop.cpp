@@ -84,6 +84,11 @@ QString QtDesktop::openFileName(const QString& startDir) {
     return runFileDialog(false, QStringLiteral("Open MP3"), startDir);
 }
 
+QString QtDesktop::openCueSheetName(const QString& startDir) {
+    return QFileDialog::getOpenFileName(owner_, QStringLiteral("Open CUE Sheet"), startDir,
+                                        QStringLiteral("CUE sheets (*.cue);;All files (*)"));
+}
+
 QString QtDesktop::saveFileName(const QString& title, const QString& start) {
     return runFileDialog(true, title, start);
 }

@@ -17,6 +17,7 @@ public:
                  const QStringList& details) override;
     bool question(const QString& text, const QString& title) override;
     QString openFileName(const QString& startDir) override;
+    QString openCueSheetName(const QString& startDir) override;
     QString saveFileName(const QString& title, const QString& start) override;
     QString folderName(const QString& title, const QString& startDir) override;
     bool openWithShell(const QString& path) override;

@@ -30,6 +30,10 @@ bool FakeDesktop::question(const QString& text, const QString& title) {
     return yes;
 }
 
+QString FakeDesktop::openCueSheetName(const QString&) {
+    return answer(cueSheetAnswers);
+}
+
 QString FakeDesktop::openFileName(const QString& startDir) {
     openDialogs.push_back({QString(), startDir});
     return answer(openAnswers);

@@ -29,6 +29,7 @@ struct AskedDialog {
 class FakeDesktop final : public Desktop {
 public:
     std::deque<QString> openAnswers;
+    std::deque<QString> cueSheetAnswers;
     std::deque<QString> saveAnswers;
     std::deque<QString> folderAnswers;
     std::deque<bool> questionAnswers;
@@ -52,6 +53,7 @@ public:
     // Answers from questionAnswers; with none left it answers No, the default button.
     bool question(const QString& text, const QString& title) override;
     QString openFileName(const QString& startDir) override;
+    QString openCueSheetName(const QString& startDir) override;
     QString saveFileName(const QString& title, const QString& start) override;
     QString folderName(const QString& title, const QString& startDir) override;
     bool openWithShell(const QString& path) override;

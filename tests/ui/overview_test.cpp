@@ -47,7 +47,8 @@ protected:
         mouse(QEvent::MouseButtonRelease, x, Qt::NoButton);
     }
     std::int64_t markFrame(MarkRole role) const {
-        const auto mark = overview()->marks().find({role, 0, 2});
+        const auto mark =
+            overview()->marks().find({role, 0, role == MarkRole::sectionStart ? 2 : 0});
         return mark ? mark->frame : -1;
     }
 };

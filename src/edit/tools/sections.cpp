@@ -37,6 +37,21 @@ std::optional<std::string> checkSections(const std::vector<Section>& sections,
     return std::nullopt;
 }
 
+media::Id3v2Changes sectionTexts(const media::Id3v2Changes& base, const media::Id3v2Changes& own,
+                                 std::int64_t k, std::int64_t n) {
+    media::Id3v2Changes texts = base;
+    texts.track = std::to_string(k) + "/" + std::to_string(n);
+    for (auto field :
+         {&media::Id3v2Changes::title, &media::Id3v2Changes::artist, &media::Id3v2Changes::album,
+          &media::Id3v2Changes::year, &media::Id3v2Changes::comment, &media::Id3v2Changes::genre,
+          &media::Id3v2Changes::track}) {
+        if (own.*field && !(own.*field)->empty()) {
+            texts.*field = own.*field;
+        }
+    }
+    return texts;
+}
+
 core::Id3v1Fields id3v1Fields(const media::Id3v2Changes& texts) {
     return {.title = texts.title.value_or(""),
             .artist = texts.artist.value_or(""),

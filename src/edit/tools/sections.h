@@ -17,6 +17,11 @@ namespace tarvolin::edit {
 // disk. Nothing when they can.
 std::optional<std::string> checkSections(const std::vector<Section>& sections, std::int64_t frames);
 
+// The tag texts of section k of n: base (the texts given for every output) under the section's
+// own non-empty texts, numbered "k/n" unless its own texts give a track.
+media::Id3v2Changes sectionTexts(const media::Id3v2Changes& base, const media::Id3v2Changes& own,
+                                 std::int64_t k, std::int64_t n);
+
 // The ID3v1 fields of a section's texts; a genre the ID3v1 list lacks is left out.
 core::Id3v1Fields id3v1Fields(const media::Id3v2Changes& texts);
 
