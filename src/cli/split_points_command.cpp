@@ -122,7 +122,12 @@ edit::CueSplit sectionsAsked(const ParsedArgs& parsed, const std::optional<media
     }
     if (parsed.has("--at")) {
         std::vector<std::int64_t> boundaries;
+        const double duration = static_cast<double>(frames) * frameSeconds;
         for (const double t : atTimes(*parsed.value("--at"))) {
+            if (t >= duration) {
+                throw Refused("--at " + edit::clockText(t) + " lies past the end of the audio (" +
+                              edit::clockText(duration) + ")");
+            }
             boundaries.push_back(edit::boundaryAt(t, frameSeconds));
         }
         std::sort(boundaries.begin(), boundaries.end());
