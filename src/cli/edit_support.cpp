@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <csignal>
 #include <cstring>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "core/open_file.h"
 #include "edit/file_info.h"
 #include "edit/id3v2_tags.h"
+#include "edit/lengths.h"
 #include "edit/writer/frame_range_writer.h"
 
 namespace tarvolin::cli {
@@ -268,6 +270,31 @@ int runAndReport(const edit::Job& job, Io& io, std::string_view command, bool qu
             return kExitFailure;
     }
     return kExitFailure;
+}
+
+double parseTime(std::string_view text, std::string_view option) {
+    // About 24 days: longer than any MP3 this program cuts.
+    constexpr double kLongest = 2'147'483.647;
+    const std::optional<double> seconds = edit::parseTimeText(text);
+    if (!seconds || *seconds > kLongest) {
+        throw UsageError("option '" + std::string(option) +
+                         "' needs a time such as 1:30, 90.5, 90s, 1500ms or 1500 (milliseconds), "
+                         "not '" +
+                         std::string(text) + "'");
+    }
+    return *seconds;
+}
+
+std::int64_t framesOfTime(double seconds, const core::Mp3FileRecord& record) {
+    const double frame = core::frameSeconds(record);
+    return frame > 0 ? std::llround(seconds / frame) : 0;
+}
+
+std::string planLengthText(double seconds, const core::Mp3FileRecord& record, bool windowLengths) {
+    if (windowLengths) {
+        return std::to_string(std::llround(seconds * 1000));
+    }
+    return std::to_string(edit::fieldMsForFrames(framesOfTime(seconds, record)));
 }
 
 }  // namespace tarvolin::cli

@@ -39,6 +39,30 @@ inline constexpr Option kQuietOption{.name = "--quiet", .alias = "-q"};
 inline constexpr std::string_view kFileName = "a file name";
 inline constexpr std::string_view kDirectory = "a directory";
 inline constexpr std::string_view kMilliseconds = "a length in milliseconds";
+inline constexpr std::string_view kTime = "a time";
+
+// Lengths counted as the window counts them, 38.5 frames a second for every file.
+inline constexpr Option kWindowLengthsOption{.name = "--window-lengths"};
+
+// The help text of the time forms, for the commands that take times.
+inline constexpr std::string_view kTimesHelp =
+    "Times and lengths: [[hh:]mm:]ss[.fff] (\"1:30\", \"90.5\"), \"90s\", \"1500ms\", or digits\n"
+    "alone for milliseconds. Each becomes the nearest whole number of the file's own frames\n"
+    "(1152 or 576 samples over its sampling rate); with --window-lengths, milliseconds count\n"
+    "38.5 frames a second for every file, as the window's fields do, so that the window's\n"
+    "outputs can be made again byte for byte.\n";
+
+// A time option's value in seconds. Throws UsageError naming the forms for any other text.
+double parseTime(std::string_view text, std::string_view option);
+
+// What a plan takes (a milliseconds text under the fields' rule) for `seconds` given on the
+// command line: the fewest milliseconds that the rule turns into the nearest whole number of
+// record's own frames; with windowLengths the milliseconds themselves, counted as the window
+// counts them.
+std::string planLengthText(double seconds, const core::Mp3FileRecord& record, bool windowLengths);
+
+// The number of record's own frames nearest `seconds`.
+std::int64_t framesOfTime(double seconds, const core::Mp3FileRecord& record);
 inline constexpr Option kOutputOption{
     .name = "-o", .alias = "--output", .takesValue = true, .valueIs = kFileName};
 

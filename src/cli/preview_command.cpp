@@ -9,8 +9,9 @@ namespace tarvolin::cli {
 
 namespace {
 
-constexpr std::array<Option, 2> kOwnOptions = {{
-    {.name = "--length", .takesValue = true, .valueIs = kMilliseconds},
+constexpr std::array<Option, 3> kOwnOptions = {{
+    {.name = "--length", .takesValue = true, .valueIs = kTime},
+    kWindowLengthsOption,
     kOutputOption,
 }};
 
@@ -19,8 +20,7 @@ int runPreview(const Args& args, Io& io) {
     if (parsed.positionals().size() != 1) {
         throw UsageError("give exactly one FILE");
     }
-    const std::string length = requireValue(parsed, "--length");
-    parseMilliseconds(length, "--length");
+    const double seconds = parseTime(requireValue(parsed, "--length"), "--length");
     const std::string output = requireValue(parsed, "-o");
     const bool quiet = parsed.has("--quiet");
     const core::Mp3FileRecord scanned = scanInput(parsed.positionals().front());
@@ -32,7 +32,9 @@ int runPreview(const Args& args, Io& io) {
 
     ArgsPrompter prompter(io, "preview");
     prompter.add(output);
-    auto job = edit::planPreview(frames ? frames->record : scanned, {length}, tag, prompter);
+    const core::Mp3FileRecord& record = frames ? frames->record : scanned;
+    const std::string length = planLengthText(seconds, record, parsed.has("--window-lengths"));
+    auto job = edit::planPreview(record, {length}, tag, prompter);
     if (!job) {
         return kExitFailure;
     }
@@ -47,16 +49,15 @@ int runPreview(const Args& args, Io& io) {
 
 const std::string kPreviewHelp =
     std::string(
-        "Usage: tarvolin-cli preview FILE --length MS -o OUT [tag options]\n"
-        "Writes OUT: the first MS milliseconds of FILE, cut at whole frames (38.5 frames a\n"
-        "second). OUT must not exist. Refusals (\"Preview Is Too Big\", \"No Valid Preview Set\")\n"
-        "exit with status 1.\n"
+        "Usage: tarvolin-cli preview FILE --length T -o OUT [--window-lengths] [tag options]\n"
+        "Writes OUT: the first T of FILE, cut at whole frames. OUT must not exist. Refusals\n"
+        "(\"Preview Is Too Big\", \"No Valid Preview Set\") exit with status 1.\n"
         "\n") +
-    std::string(kTagOptionsHelp);
+    std::string(kTimesHelp) + "\n" + std::string(kTagOptionsHelp);
 
 const Command previewCommand = {
     "preview",
-    "keep the first milliseconds of an MP3",
+    "keep the first seconds of an MP3",
     kPreviewHelp,
     runPreview,
 };

@@ -12,8 +12,9 @@ namespace tarvolin::cli {
 
 namespace {
 
-constexpr std::array<Option, 12> kOwnOptions = {{
-    {.name = "--length", .takesValue = true, .valueIs = kMilliseconds},
+constexpr std::array<Option, 13> kOwnOptions = {{
+    {.name = "--length", .takesValue = true, .valueIs = kTime},
+    kWindowLengthsOption,
     {.name = "--floppy"},
     {.name = "--at", .takesValue = true, .valueIs = "a list of times"},
     {.name = "--cue", .takesValue = true, .valueIs = kFileName},
@@ -83,9 +84,8 @@ int runSplit(const Args& args, Io& io) {
     if (pattern && pattern->find("{n}") == std::string::npos) {
         throw UsageError("the pattern needs {n}, the section number");
     }
-    if (const auto length = parsed.value("--length")) {
-        parseMilliseconds(*length, "--length");
-    }
+    const double seconds =
+        parsed.has("--length") ? parseTime(*parsed.value("--length"), "--length") : 0.0;
     const bool quiet = parsed.has("--quiet");
     const core::Mp3FileRecord scanned = scanInput(parsed.positionals().front());
     const edit::TagChoice tag = tagChoice(parsed, &scanned);
@@ -101,7 +101,9 @@ int runSplit(const Args& args, Io& io) {
     const edit::Analysis frames = parsed.has("--floppy") ? analyseInput(scanned, io, quiet)
                                                          : analyseIfUncounted(scanned, io, quiet);
     core::Mp3FileRecord input = frames ? frames->record : scanned;
-    std::string length = parsed.value("--length").value_or("");
+    std::string length = parsed.has("--length")
+                             ? planLengthText(seconds, input, parsed.has("--window-lengths"))
+                             : std::string();
     if (parsed.has("--floppy")) {
         length = floppyLength(*frames, input, prompter);
         if (length.empty()) {
@@ -139,14 +141,15 @@ int runSplit(const Args& args, Io& io) {
 
 const std::string kSplitHelp =
     std::string(
-        "Usage: tarvolin-cli split FILE (--length MS | --floppy) (-o OUT... | --pattern PATTERN)\n"
+        "Usage: tarvolin-cli split FILE (--length T | --floppy) (-o OUT... | --pattern PATTERN)\n"
         "       tarvolin-cli split FILE --at TIME,TIME... --pattern PATTERN [--dry-run]\n"
         "       tarvolin-cli split FILE --cue SHEET [--pattern PATTERN] [--dry-run]\n"
         "       tarvolin-cli split FILE --silence [--threshold DB] [--min-silence S]\n"
         "                           [--min-track S] [--trim-silence] --pattern PATTERN "
         "[--dry-run]\n"
         "                           [tag options]\n"
-        "Cuts FILE into sections of MS milliseconds (38.5 frames a second), the last taking the\n"
+        "                           [--window-lengths]\n"
+        "Cuts FILE into sections of length T (see the time forms below), the last taking the\n"
         "rest; --floppy chooses the length so that each section fits a 1.44 MB floppy disk.\n"
         "Give one -o per section, in order, or a PATTERN in which {n} is the section number and\n"
         "{name} the name of FILE without its extension (\"parts/{name}-{n}.mp3\"). No output may\n"
@@ -174,7 +177,7 @@ const std::string kSplitHelp =
         "ID3v2 tags; a name given twice or already taken refuses the split before anything is\n"
         "written.\n"
         "\n") +
-    std::string(kTagOptionsHelp);
+    std::string(kTimesHelp) + "\n" + std::string(kTagOptionsHelp);
 
 const Command splitCommand = {
     "split",

@@ -98,6 +98,27 @@ std::string clockText(double seconds) {
     return text.data();
 }
 
+std::optional<double> parseTimeText(std::string_view text) {
+    const auto digitsOnly = [](std::string_view s) {
+        return !s.empty() && s.size() <= 12 && std::all_of(s.begin(), s.end(), [](char c) {
+            return std::isdigit(static_cast<unsigned char>(c));
+        });
+    };
+    if (digitsOnly(text)) {
+        return std::strtod(std::string(text).c_str(), nullptr) / 1000;
+    }
+    if (text.ends_with("ms")) {
+        const std::optional<double> ms = parseClock(text.substr(0, text.size() - 2));
+        return ms && text.find(':') == std::string_view::npos ? std::optional(*ms / 1000)
+                                                              : std::nullopt;
+    }
+    if (text.ends_with("s")) {
+        text.remove_suffix(1);
+        return text.find(':') == std::string_view::npos ? parseClock(text) : std::nullopt;
+    }
+    return parseClock(text);
+}
+
 std::optional<double> parseClock(std::string_view text) {
     double seconds = 0;
     int parts = 0;

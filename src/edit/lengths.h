@@ -41,6 +41,11 @@ std::string clockText(double seconds);
 // other text, or minutes or seconds of 60 and more after the first part ("1:75").
 std::optional<double> parseClock(std::string_view text);
 
+// A time or length as the command line takes it, in seconds: "[[hh:]mm:]ss[.fff]" ("1:30",
+// "90.5"), "90s", "1.5s", "1500ms", or digits alone, which count milliseconds as the window's
+// fields do ("1500"). Nothing for any other text.
+std::optional<double> parseTimeText(std::string_view text);
+
 // A number as a field shows it: plain decimal digits.
 std::string digitsText(std::int64_t value);
 

@@ -142,7 +142,9 @@ TEST(EditCommands, RefusalsAndUsageErrors) {
     std::filesystem::create_directory(dir.file("empty"));
     const RefusalCase cases[] = {
         {{"trim", "{in}", "--start", "2000", "--end", "598", "-o", "{out}"}, 1, "Trim Is Too Big"},
-        {{"trim", "{in}", "--start", "25", "-o", "{out}"}, 1, "No Valid Trim Set"},
+        {{"trim", "{in}", "--start", "13", "-o", "{out}"},
+         1,
+         "No Valid Trim Set"},  // under half a frame
         {{"trim", "{in}", "--start", "1000", "-o", taken},
          1,
          "File Allready Exists Please Enter A New File Name."},
@@ -151,14 +153,14 @@ TEST(EditCommands, RefusalsAndUsageErrors) {
          "File Allready Exists Please Enter A New File Name."},
         {{"trim", notMpeg, "--start", "1000", "-o", "{out}"}, 1, "Not An MPEG File"},
         {{"trim", "{in}", "--start", "1000"}, 2, "'-o' is required"},
-        {{"trim", "{in}", "--start", "1s", "-o", "{out}"}, 2, "--start"},
+        {{"trim", "{in}", "--start", "1x", "-o", "{out}"}, 2, "--start"},
         {{"trim", "{in}", "--start", "9", "-o", "{out}", "--genre", "Nonsense"}, 2, "genre"},
         {{"trim", "{in}", "--start", "9", "-o", "{out}", "--no-tag", "--title", "x"},
          2,
          "--no-tag"},
-        {{"preview", "{in}", "--length", "2598", "-o", "{out}"}, 1, "Preview Is Too Big"},
-        {{"preview", "{in}", "--length", "25", "-o", "{out}"}, 1, "No Valid Preview Set"},
-        {{"split", "{in}", "--length", "25", "-o", "{out}"}, 1, "No Valid Split Set"},
+        {{"preview", "{in}", "--length", "2600", "-o", "{out}"}, 1, "Preview Is Too Big"},
+        {{"preview", "{in}", "--length", "13", "-o", "{out}"}, 1, "No Valid Preview Set"},
+        {{"split", "{in}", "--length", "13", "-o", "{out}"}, 1, "No Valid Split Set"},
         {{"split", "{in}", "--length", "3000", "-o", "{out}"}, 1, "No Valid Split Set"},
         {{"split", "{in}", "--length", "1000", "-o", "{out}"}, 2, "3 sections"},
         {{"split", "{in}", "--length", "1000", "--pattern", "x.mp3"}, 2, "{n}"},
@@ -202,7 +204,7 @@ TEST(EditCommands, RefusalsAndUsageErrors) {
          "No Valid Preview Set"},
         // An empty value is no value: never the current directory, never zero frames.
         {{"trim", "{in}", "--start", "1000", "-o", ""}, 2, "option '-o' needs a file name"},
-        {{"trim", "{in}", "--start", "", "-o", "{out}"}, 2, "option '--start' needs a length"},
+        {{"trim", "{in}", "--start", "", "-o", "{out}"}, 2, "option '--start' needs a time"},
         {{"preview", "{in}", "--length", "1000", "--output="}, 2, "option '-o' needs a file name"},
         {{"join", "-o", "", "{in}", "{in}"}, 2, "option '-o' needs a file name"},
         {{"split", "{in}", "--length", "1000", "-o", "a", "-o", "b", "-o", ""},

@@ -64,6 +64,21 @@ TEST(Lengths, ClockTimesReadAsSeconds) {
     }
 }
 
+TEST(Lengths, CommandLineTimesTakeEveryForm) {
+    struct Case {
+        const char* text;
+        std::optional<double> seconds;
+    };
+    const Case cases[] = {
+        {"1500", 1.5},    {"1500ms", 1.5}, {"90s", 90}, {"1.5s", 1.5},   {"1:30", 90},
+        {"90.25", 90.25}, {"0", 0},        {"s", {}},   {"ms", {}},      {"1:30s", {}},
+        {"1:30ms", {}},   {"1.5.5", {}},   {"-1", {}},  {"1500 ms", {}}, {"9999999999999", {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(parseTimeText(c.text), c.seconds) << c.text;
+    }
+}
+
 TEST(Lengths, FieldTextsReadAsNumbers) {
     struct Case {
         const char* text;
