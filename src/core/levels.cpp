@@ -8,9 +8,12 @@
 
 namespace tarvolin::core {
 
+namespace {
+// Rounding may leave a step a hair short of full: that much is no step of its own.
+constexpr double kHair = 1e-9;
+}  // namespace
+
 void LevelSteps::add(double seconds, double power) {
-    // Rounding may leave a step a hair short of full: that much is no step of its own.
-    constexpr double kHair = 1e-9;
     while (seconds > kHair) {
         if (energy_.empty() || inStep_ >= step_ - kHair) {
             energy_.push_back(0.0);
@@ -22,6 +25,10 @@ void LevelSteps::add(double seconds, double power) {
         time_ += take;
         seconds -= take;
     }
+}
+
+double LevelSteps::toStepEnd() const {
+    return energy_.empty() || inStep_ >= step_ - kHair ? step_ : step_ - inStep_;
 }
 
 Levels LevelSteps::levels() const {
@@ -62,9 +69,49 @@ double roughPower(const SideInfo& info) {
     return parts > 0 ? power / parts : 0;
 }
 
+namespace {
+
+// Frames' levels, laid out where a decoder's output holds them. A granule's transform block
+// covers it and the next granule (the blocks overlap by half), so what its side information says
+// is heard half a granule (288 samples) after its place in the stream. The levels start that
+// late, and the last frame gives up as much, so that they last as long as the frames.
+class LaggedSteps {
+public:
+    explicit LaggedSteps(double stepSeconds) : steps_(stepSeconds) {}
+    void add(double seconds, double power, int rateHz) {
+        if (!started_) {
+            started_ = true;
+            lag_ = kLagSamples / rateHz;
+            steps_.add(lag_, 0.0);
+        }
+        steps_.add(held_.seconds, held_.power);
+        held_ = {seconds, power};
+    }
+    // The levels up to the frame before the last one added.
+    Levels sofar() const { return steps_.levels(); }
+    Levels levels() {
+        steps_.add(held_.seconds - lag_, held_.power);
+        held_ = {};
+        return steps_.levels();
+    }
+
+private:
+    static constexpr double kLagSamples = 576 / 2;
+    struct Piece {
+        double seconds = 0;
+        double power = 0;
+    };
+    LevelSteps steps_;
+    bool started_ = false;
+    double lag_ = 0;
+    Piece held_;
+};
+
+}  // namespace
+
 Levels roughLevels(const Mp3FileRecord& record, double stepSeconds, Progress& progress,
                    const std::function<void(const Levels&)>& partial) {
-    LevelSteps steps(stepSeconds);
+    LaggedSteps steps(stepSeconds);
     ByteReader reader(record.path);
     constexpr std::size_t kLongestSideInfo = 4 + 2 + 32;
     const std::int64_t last = record.audioEnd - 3;
@@ -77,9 +124,9 @@ Levels roughLevels(const Mp3FileRecord& record, double stepSeconds, Progress& pr
         const std::uint8_t* bytes = reader.bytesAt(pos, kLongestSideInfo);
         const FrameHeader h = decodeHeader(bytes);
         const auto info = readSideInfo(bytes, kLongestSideInfo);
-        const double seconds = static_cast<double>(samplesPerFrame(h.versionIndex, h.layerIndex)) /
-                               sampleRateHz(h.versionIndex, h.sampleRateIndex);
-        steps.add(seconds, info ? roughPower(*info) : 0.0);
+        const int rate = sampleRateHz(h.versionIndex, h.sampleRateIndex);
+        steps.add(static_cast<double>(samplesPerFrame(h.versionIndex, h.layerIndex)) / rate,
+                  info ? roughPower(*info) : 0.0, rate);
         pos += std::max(frameLength(h), 1);
         if ((k & 0xFFF) == 0) {
             progress.fraction(pos - record.audioStart, record.audioEnd - record.audioStart + 1);
@@ -88,7 +135,7 @@ Levels roughLevels(const Mp3FileRecord& record, double stepSeconds, Progress& pr
             }
         }
         if (partial && (k & 0x3FFF) == 0x3FFF) {
-            partial(steps.levels());
+            partial(steps.sofar());
         }
     }
     return steps.levels();
