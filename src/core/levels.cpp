@@ -1,6 +1,7 @@
 #include "core/levels.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "core/byte_reader.h"
@@ -43,28 +44,59 @@ Levels LevelSteps::levels() const {
     return out;
 }
 
+namespace {
+
+// A decoded value v comes out as v^(4/3) times the quantiser step, 2^((global_gain - 210)/4),
+// before the scale factors take it down: the largest value the granule's Huffman tables can
+// code, at its step, bounds its peak. The offset brings that bound near the RMS a decoder
+// measures (fitted on tones, noise and music from lame at 22 to 48 kHz). As powers, the two
+// factors come from tables: this runs for every granule of every channel.
+constexpr double kDbPerGainStep = 1.505;
+constexpr int kUnityGain = 210;
+constexpr double kDbPerLog10Value = 20.0 * 4 / 3;
+constexpr double kOffsetDb = -6.5;
+
+double powerOfDb(double dB) {
+    return std::pow(10.0, dB / 10);
+}
+
+double gainPower(int globalGain) {
+    static const auto table = [] {
+        std::array<double, 256> t{};
+        for (std::size_t g = 0; g < t.size(); ++g) {
+            t[g] = powerOfDb(kDbPerGainStep * (static_cast<int>(g) - kUnityGain) + kOffsetDb);
+        }
+        return t;
+    }();
+    return table[static_cast<std::size_t>(std::clamp(globalGain, 0, 255))];
+}
+
+// 0 for a table that codes nothing above 0 (or none at all).
+double valuePower(int tableSelect) {
+    static const auto table = [] {
+        std::array<double, 32> t{};
+        for (std::size_t s = 0; s < t.size(); ++s) {
+            const int largest = largestValue(static_cast<int>(s));
+            t[s] = largest > 0 ? powerOfDb(kDbPerLog10Value * std::log10(largest)) : 0;
+        }
+        return t;
+    }();
+    return tableSelect >= 0 && tableSelect < 32 ? table[static_cast<std::size_t>(tableSelect)] : 0;
+}
+
+}  // namespace
+
 double roughPower(const SideInfo& info) {
-    // A decoded value v comes out as v^(4/3) times the quantiser step, 2^((global_gain - 210)/4),
-    // before the scale factors take it down: the largest value the granule's Huffman tables can
-    // code, at its step, bounds its peak. The offset brings that bound near the RMS a decoder
-    // measures (fitted on tones, noise and music from lame at 22 to 48 kHz).
-    constexpr double kDbPerGainStep = 1.505;
-    constexpr int kUnityGain = 210;
-    constexpr double kDbPerLog10Value = 20.0 * 4 / 3;
-    constexpr double kOffsetDb = -6.5;
     double power = 0;
     const int parts = info.granules * info.channels;
     for (int i = 0; i < parts; ++i) {
         const GranuleChannel& g = info.parts[static_cast<std::size_t>(i)];
-        const int largest =
-            std::max({largestValue(g.tableSelect[0]), largestValue(g.tableSelect[1]),
-                      largestValue(g.tableSelect[2])});
+        const double largest = std::max({valuePower(g.tableSelect[0]), valuePower(g.tableSelect[1]),
+                                         valuePower(g.tableSelect[2])});
         if (g.part23Length == 0 || g.bigValues == 0 || largest == 0) {
             continue;  // nothing but zeros and ones in the count1 region: near silence
         }
-        const double dB = kDbPerGainStep * (g.globalGain - kUnityGain) +
-                          kDbPerLog10Value * std::log10(largest) + kOffsetDb;
-        power += std::pow(10.0, std::min(0.0, dB) / 10);  // never above full scale
+        power += std::min(1.0, gainPower(g.globalGain) * largest);  // never above full scale
     }
     return parts > 0 ? power / parts : 0;
 }

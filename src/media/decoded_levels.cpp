@@ -3,6 +3,7 @@
 #include <mpg123.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 
@@ -41,9 +42,23 @@ Handle openDecoder(const std::filesystem::path& path, std::string& note) {
 }
 
 double meanSquare(const float* samples, std::size_t n) {
+    // Eight running sums, which the compiler keeps in vector registers: one chain of additions
+    // would wait on itself at every sample. A frame's few thousand squares lose nothing that
+    // shows in a level in single precision.
+    constexpr std::size_t kLanes = 8;
+    std::array<float, kLanes> lanes{};
+    std::size_t i = 0;
+    for (; i + kLanes <= n; i += kLanes) {
+        for (std::size_t k = 0; k < kLanes; ++k) {
+            lanes[k] += samples[i + k] * samples[i + k];
+        }
+    }
     double sum = 0;
-    for (std::size_t i = 0; i < n; ++i) {
+    for (; i < n; ++i) {
         sum += static_cast<double>(samples[i]) * samples[i];
+    }
+    for (const float lane : lanes) {
+        sum += lane;
     }
     return n > 0 ? sum / static_cast<double>(n) : 0;
 }
