@@ -168,8 +168,8 @@ LOUDNESS = [
     "each granule's power from it, about a tenth; the frame walk, about a tenth; starting the "
     "program, 2.6 ms (tarvolin-cli is linked dynamically here, Debian shipping no static "
     "libmpg123 or TagLib); writing the 36000 lines, about 5 %. Starting and the copy alone "
-    "come to about 1.3 × `cat`, before any work per frame: the 1.5 × target leaves about "
-    "2 ms for 137 800 frames, 15 ns a frame. The input is read with `pread`, not mapped "
+    "come to 1.25 to 1.3 × `cat`, before any work per frame: the 1.5 × target leaves 2 to "
+    "3 ms for 137 800 frames, 15 to 20 ns a frame. The input is read with `pread`, not mapped "
     "(see below), so the copy stays.",
     "",
     "Decoded levels spend over 90 % of their time in libmpg123's decoder (the same AVX "
