@@ -8,7 +8,7 @@
   time JSON RUNS WARMUP PREPARE NAME CMD [NAME CMD]...
                                      runs the commands in turn, PREPARE (a shell line) before
                                      each, and writes wall and CPU times of every run to JSON
-  report RESULTS_DIR MARKDOWN        prints the table of a run and writes it to MARKDOWN
+  report RESULTS_DIR MARKDOWN        prints the tables of a run and writes them to MARKDOWN
 """
 import json
 import os
@@ -98,6 +98,9 @@ LONG_KINDS = ("long", "big")
 COPY_CPU_TARGET = 1.10
 RSS_TARGET_MB = 8
 INFO_BIG_TARGET_MS = 2.0
+# The loudness jobs: the command tarvolin's is timed against, and the most CPU time it may take
+# as a multiple of that command's.
+LEVELS_REFERENCE = {"levels-fast": ("cat", 1.5), "levels": ("mpg123", 1.0)}
 
 
 WHERE_TIME_GOES = [
@@ -125,6 +128,55 @@ WHERE_TIME_GOES = [
     "finds any other frame by stepping on from the nearest kept one.",
 ]
 
+
+LOUDNESS_TIMES = (
+    "`tarvolin-cli levels` on the 60-minute files, its output (a line per 0.1 s step, 36000 "
+    "lines) going to /dev/null: with `--fast` the estimate from each frame's side information, "
+    "against `cat` reading the same file (in 128 KiB blocks, written to /dev/null, which "
+    "costs next to nothing); without, the levels of the decoded samples, "
+    "against `mpg123 -q -t` decoding the same file without output. Each command runs %s times "
+    "(%s for `--fast`) after %s warm-up runs, in turn with its reference, from the page cache; "
+    "medians, CPU time being user + system.")
+
+LOUDNESS_TARGETS = (
+    "Targets, on CPU time: `levels --fast` at most 1.5 × `cat`, decoded levels at most "
+    "1.0 × `mpg123 -q -t`.")
+
+LOUDNESS = [
+    "How close the levels come to a decoder's, from the test `LevelsOfLoudnessFixtures` "
+    "(tests/media/decoded_levels_test.cpp): the fixtures `lame_levels_cbr16_16k_mono.mp3` and "
+    "`lame_levels_vbr6_16k_mono.mp3` hold 17.7 s of 16 kHz mono (digital silences of 0.3 to "
+    "1.2 s, tones and noise at -40, -20 and -6 dB of full scale, a fade-out and a fade-in), "
+    "encoded by lame at 16 kbit/s CBR and at `-V 6`. The reference is the RMS level per 0.1 s "
+    "step of ffmpeg's decode of each file, made by `tests/data/make-fixtures` into "
+    "`tests/data/levels_reference.tsv` (ffmpeg keeps the encoder delay there, with `-flags2 "
+    "+skip_manual`, so that its steps fall where tarvolin's do, from the first frame). The "
+    "figure is Pearson's correlation of the 177 levels in dB:",
+    "",
+    "| File | decoded | `--fast` |",
+    "|---|--:|--:|",
+    "| `lame_levels_cbr16_16k_mono.mp3` | 1.0000 (at most 0.005 dB apart) | 0.974 |",
+    "| `lame_levels_vbr6_16k_mono.mp3` | 1.0000 (at most 0.005 dB apart) | 0.985 |",
+    "",
+    "The test asks for 0.98 decoded and 0.8 with `--fast`, and in both modes for every step "
+    "inside a silence of more than half a second to be quieter than every step inside a steady "
+    "tone or noise; every step inside those silences reads -90 dB in both modes.",
+    "",
+    "Where the time of `levels --fast` goes (`perf` on the 60-minute CBR file, about 30 ms of "
+    "CPU time): the kernel's copy of the file into the read window, about a quarter, which is "
+    "all `cat` does; reading each frame's side information, about a fifth; the estimate of "
+    "each granule's power from it, about a tenth; the frame walk, about a tenth; starting the "
+    "program, 2.6 ms (tarvolin-cli is linked dynamically here, Debian shipping no static "
+    "libmpg123 or TagLib); writing the 36000 lines, about 5 %. Starting and the copy alone "
+    "come to 1.25 to 1.3 × `cat`, before any work per frame: the 1.5 × target leaves 2 to "
+    "3 ms for 137 800 frames, 15 to 20 ns a frame. The input is read with `pread`, not mapped "
+    "(see below), so the copy stays.",
+    "",
+    "Decoded levels spend over 90 % of their time in libmpg123's decoder (the same AVX "
+    "synthesis `mpg123` uses, to 32-bit floats); what tarvolin adds, the mean square of the "
+    "samples, runs in eight lanes that the compiler vectorises and costs about 2 %. The ratio "
+    "to `mpg123 -q -t` is therefore about 1: between 0.94 and 1.00 over the runs made.",
+]
 
 ABOVE_THE_LIMIT = [
     "What a job costs above its copy limit, from `perf` and `strace` on the 60-minute trims: "
@@ -204,6 +256,38 @@ def judge(job):
     return r, failed
 
 
+def judge_levels(job):
+    """The ratios of a loudness job to its reference command and the target it missed."""
+    reference, target = LEVELS_REFERENCE[job["kind"]]
+    ms, cpu = job["ms"], job["cpu"]
+    r = {"reference": reference, "wall": ratio(ms.get("tarvolin"), ms.get(reference)),
+         "cpu": ratio(cpu.get("tarvolin"), cpu.get(reference))}
+    failed = []
+    if r["cpu"] is not None and r["cpu"] > target:
+        failed.append("CPU %.2f× %s (≤ %.1f)" % (r["cpu"], reference, target))
+    return r, failed
+
+
+def levels_table(jobs):
+    """The table of the loudness jobs and the targets they missed."""
+    head = ["| Job | against | tarvolin ms | its ms | tarvolin CPU ms | its CPU ms | CPU ratio "
+            "| wall ratio | peak RSS MB | targets |",
+            "|---|---|--:|--:|--:|--:|--:|--:|--:|---|"]
+    rows, missed = [], []
+    for job in jobs:
+        r, failed = judge_levels(job)
+        ref = r["reference"]
+        if failed:
+            missed.append("%s: %s" % (job["label"], "; ".join(failed)))
+        rss = "–" if job["rss_mb"] is None else "%.1f" % job["rss_mb"]
+        rows.append("| %s | `%s` | %s | %s | %s | %s | %s | %s | %s | %s |" % (
+            job["label"], ref, fmt_ms(job["ms"].get("tarvolin")), fmt_ms(job["ms"].get(ref)),
+            fmt_ms(job["cpu"].get("tarvolin")), fmt_ms(job["cpu"].get(ref)),
+            fmt_ratio(r["cpu"]), fmt_ratio(r["wall"]), rss,
+            "ok" if not failed else "MISSED: " + "; ".join(failed)))
+    return "\n".join(head + rows), missed
+
+
 def micro_rows(results):
     path = os.path.join(results, "micro.json")
     if not os.path.exists(path):
@@ -222,7 +306,9 @@ def micro_rows(results):
 
 
 def report(results, markdown):
-    jobs = load_jobs(results)
+    all_jobs = load_jobs(results)
+    jobs = [j for j in all_jobs if j["kind"] not in LEVELS_REFERENCE]
+    level_jobs = [j for j in all_jobs if j["kind"] in LEVELS_REFERENCE]
     with open(os.path.join(results, "meta.json")) as f:
         meta = json.load(f)
     head = ["| Job | tarvolin ms | copy ms | mpgtx ms | mp3splt ms | ffmpeg ms | ffprobe ms "
@@ -292,6 +378,19 @@ def report(results, markdown):
     lines += ["- " + d for d in meta["inputs"]]
     lines += ["", "The jobs and the peers' commands:", ""]
     lines += ["- " + d for d in meta["jobs"]]
+    if level_jobs:
+        levels, levels_missed = levels_table(level_jobs)
+        print("\n" + levels)
+        print("\nLevels: all targets met." if not levels_missed else
+              "\nLevels missed:\n" + "\n".join(levels_missed))
+        lines += ["", "## Loudness overview", "",
+                  "From `%s` (%s, %s, load average %s at the start). " % (
+                      meta["command"], meta["date"], meta["commit"], meta["load"]) +
+                  LOUDNESS_TIMES % (meta["runs"], 5 * int(meta["runs"]), meta["warmup"]),
+                  "", levels, "", LOUDNESS_TARGETS + (
+                      " Both were met in this run." if not levels_missed else
+                      " Missed in this run: " + "; ".join(levels_missed) + ".")]
+        lines += [""] + LOUDNESS
     lines += ["", "## Where the time goes", ""] + WHERE_TIME_GOES
     lines += ["", "## What still costs above the limit", ""] + ABOVE_THE_LIMIT
     micro = micro_rows(results)

@@ -1,8 +1,6 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <cmath>
-#include <cstdio>
 #include <ostream>
 #include <string>
 
@@ -36,39 +34,49 @@ double parseStep(const std::string& text) {
     return seconds;
 }
 
+// A line per step of an hour is 36000 numbers: to_chars, not printf, which costs several times
+// as much per number. The same digits: both round the exact value to nearest.
 std::string fixed(double value, int decimals) {
-    std::array<char, 64> text{};
-    std::snprintf(text.data(), text.size(), "%.*f", decimals, value);
-    return text.data();
+    std::array<char, 400> text{};  // enough for any double
+    const auto end = std::to_chars(text.data(), text.data() + text.size(), value,
+                                   std::chars_format::fixed, decimals)
+                         .ptr;
+    return {text.data(), end};
 }
 
 void printJson(std::ostream& out, const core::Levels& levels, const std::string& note) {
-    out << "{\"stepSeconds\": " << fixed(levels.stepSeconds, 3)
-        << ", \"durationSeconds\": " << fixed(levels.durationSeconds, 3) << ", \"dB\": [";
+    std::string text = "{\"stepSeconds\": " + fixed(levels.stepSeconds, 3) +
+                       ", \"durationSeconds\": " + fixed(levels.durationSeconds, 3) + ", \"dB\": [";
     for (std::size_t i = 0; i < levels.dB.size(); ++i) {
-        out << (i > 0 ? ", " : "") << fixed(levels.dB[i], 1);
+        text += i > 0 ? ", " : "";
+        text += fixed(levels.dB[i], 1);
     }
-    out << ']';
+    text += ']';
     if (!note.empty()) {
-        out << ", \"note\": " << jsonQuoted(note);
+        text += ", \"note\": " + jsonQuoted(note);
     }
-    out << "}\n";
+    out << text << "}\n";
 }
 
-// One line per step; on a terminal a bar of # from -60 dB (none) to 0 dB (40 of them).
+// One line per step; on a terminal a bar of # from -60 dB (none) to 0 dB (40 of them). The
+// lines go out in one piece.
 void printText(std::ostream& out, const core::Levels& levels, bool bars) {
     constexpr double kBarFloorDb = -60;
     constexpr double kBarWidth = 40;
+    std::string text;
     for (std::size_t i = 0; i < levels.dB.size(); ++i) {
         const double dB = levels.dB[i];
-        out << clockText(static_cast<double>(i) * levels.stepSeconds) << "  "
-            << std::string(dB > -10 ? 1 : 0, ' ') << fixed(dB, 1);
+        text += clockText(static_cast<double>(i) * levels.stepSeconds);
+        text += dB > -10 ? "   " : "  ";
+        text += fixed(dB, 1);
         if (bars) {
             const double filled = std::clamp((dB - kBarFloorDb) / -kBarFloorDb, 0.0, 1.0);
-            out << "  " << std::string(static_cast<std::size_t>(filled * kBarWidth), '#');
+            text += "  ";
+            text.append(static_cast<std::size_t>(filled * kBarWidth), '#');
         }
-        out << '\n';
+        text += '\n';
     }
+    out << text;
 }
 
 int runLevels(const Args& args, Io& io) {

@@ -1,6 +1,7 @@
 #include "core/levels.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "core/byte_reader.h"
@@ -8,9 +9,12 @@
 
 namespace tarvolin::core {
 
+namespace {
+// Rounding may leave a step a hair short of full: that much is no step of its own.
+constexpr double kHair = 1e-9;
+}  // namespace
+
 void LevelSteps::add(double seconds, double power) {
-    // Rounding may leave a step a hair short of full: that much is no step of its own.
-    constexpr double kHair = 1e-9;
     while (seconds > kHair) {
         if (energy_.empty() || inStep_ >= step_ - kHair) {
             energy_.push_back(0.0);
@@ -22,6 +26,10 @@ void LevelSteps::add(double seconds, double power) {
         time_ += take;
         seconds -= take;
     }
+}
+
+double LevelSteps::toStepEnd() const {
+    return energy_.empty() || inStep_ >= step_ - kHair ? step_ : step_ - inStep_;
 }
 
 Levels LevelSteps::levels() const {
@@ -36,35 +44,106 @@ Levels LevelSteps::levels() const {
     return out;
 }
 
+namespace {
+
+// A decoded value v comes out as v^(4/3) times the quantiser step, 2^((global_gain - 210)/4),
+// before the scale factors take it down: the largest value the granule's Huffman tables can
+// code, at its step, bounds its peak. The offset brings that bound near the RMS a decoder
+// measures (fitted on tones, noise and music from lame at 22 to 48 kHz). As powers, the two
+// factors come from tables: this runs for every granule of every channel.
+constexpr double kDbPerGainStep = 1.505;
+constexpr int kUnityGain = 210;
+constexpr double kDbPerLog10Value = 20.0 * 4 / 3;
+constexpr double kOffsetDb = -6.5;
+
+double powerOfDb(double dB) {
+    return std::pow(10.0, dB / 10);
+}
+
+double gainPower(int globalGain) {
+    static const auto table = [] {
+        std::array<double, 256> t{};
+        for (std::size_t g = 0; g < t.size(); ++g) {
+            t[g] = powerOfDb(kDbPerGainStep * (static_cast<int>(g) - kUnityGain) + kOffsetDb);
+        }
+        return t;
+    }();
+    return table[static_cast<std::size_t>(std::clamp(globalGain, 0, 255))];
+}
+
+// 0 for a table that codes nothing above 0 (or none at all).
+double valuePower(int tableSelect) {
+    static const auto table = [] {
+        std::array<double, 32> t{};
+        for (std::size_t s = 0; s < t.size(); ++s) {
+            const int largest = largestValue(static_cast<int>(s));
+            t[s] = largest > 0 ? powerOfDb(kDbPerLog10Value * std::log10(largest)) : 0;
+        }
+        return t;
+    }();
+    return tableSelect >= 0 && tableSelect < 32 ? table[static_cast<std::size_t>(tableSelect)] : 0;
+}
+
+}  // namespace
+
 double roughPower(const SideInfo& info) {
-    // A decoded value v comes out as v^(4/3) times the quantiser step, 2^((global_gain - 210)/4),
-    // before the scale factors take it down: the largest value the granule's Huffman tables can
-    // code, at its step, bounds its peak. The offset brings that bound near the RMS a decoder
-    // measures (fitted on tones, noise and music from lame at 22 to 48 kHz).
-    constexpr double kDbPerGainStep = 1.505;
-    constexpr int kUnityGain = 210;
-    constexpr double kDbPerLog10Value = 20.0 * 4 / 3;
-    constexpr double kOffsetDb = -6.5;
     double power = 0;
     const int parts = info.granules * info.channels;
     for (int i = 0; i < parts; ++i) {
         const GranuleChannel& g = info.parts[static_cast<std::size_t>(i)];
-        const int largest =
-            std::max({largestValue(g.tableSelect[0]), largestValue(g.tableSelect[1]),
-                      largestValue(g.tableSelect[2])});
+        const double largest = std::max({valuePower(g.tableSelect[0]), valuePower(g.tableSelect[1]),
+                                         valuePower(g.tableSelect[2])});
         if (g.part23Length == 0 || g.bigValues == 0 || largest == 0) {
             continue;  // nothing but zeros and ones in the count1 region: near silence
         }
-        const double dB = kDbPerGainStep * (g.globalGain - kUnityGain) +
-                          kDbPerLog10Value * std::log10(largest) + kOffsetDb;
-        power += std::pow(10.0, std::min(0.0, dB) / 10);  // never above full scale
+        power += std::min(1.0, gainPower(g.globalGain) * largest);  // never above full scale
     }
     return parts > 0 ? power / parts : 0;
 }
 
+namespace {
+
+// Frames' levels, laid out where a decoder's output holds them. A granule's transform block
+// covers it and the next granule (the blocks overlap by half), so what its side information says
+// is heard half a granule (288 samples) after its place in the stream. The levels start that
+// late, and the last frame gives up as much, so that they last as long as the frames.
+class LaggedSteps {
+public:
+    explicit LaggedSteps(double stepSeconds) : steps_(stepSeconds) {}
+    void add(double seconds, double power, int rateHz) {
+        if (!started_) {
+            started_ = true;
+            lag_ = kLagSamples / rateHz;
+            steps_.add(lag_, 0.0);
+        }
+        steps_.add(held_.seconds, held_.power);
+        held_ = {seconds, power};
+    }
+    // The levels up to the frame before the last one added.
+    Levels sofar() const { return steps_.levels(); }
+    Levels levels() {
+        steps_.add(held_.seconds - lag_, held_.power);
+        held_ = {};
+        return steps_.levels();
+    }
+
+private:
+    static constexpr double kLagSamples = 576 / 2;
+    struct Piece {
+        double seconds = 0;
+        double power = 0;
+    };
+    LevelSteps steps_;
+    bool started_ = false;
+    double lag_ = 0;
+    Piece held_;
+};
+
+}  // namespace
+
 Levels roughLevels(const Mp3FileRecord& record, double stepSeconds, Progress& progress,
                    const std::function<void(const Levels&)>& partial) {
-    LevelSteps steps(stepSeconds);
+    LaggedSteps steps(stepSeconds);
     ByteReader reader(record.path);
     constexpr std::size_t kLongestSideInfo = 4 + 2 + 32;
     const std::int64_t last = record.audioEnd - 3;
@@ -77,9 +156,9 @@ Levels roughLevels(const Mp3FileRecord& record, double stepSeconds, Progress& pr
         const std::uint8_t* bytes = reader.bytesAt(pos, kLongestSideInfo);
         const FrameHeader h = decodeHeader(bytes);
         const auto info = readSideInfo(bytes, kLongestSideInfo);
-        const double seconds = static_cast<double>(samplesPerFrame(h.versionIndex, h.layerIndex)) /
-                               sampleRateHz(h.versionIndex, h.sampleRateIndex);
-        steps.add(seconds, info ? roughPower(*info) : 0.0);
+        const int rate = sampleRateHz(h.versionIndex, h.sampleRateIndex);
+        steps.add(static_cast<double>(samplesPerFrame(h.versionIndex, h.layerIndex)) / rate,
+                  info ? roughPower(*info) : 0.0, rate);
         pos += std::max(frameLength(h), 1);
         if ((k & 0xFFF) == 0) {
             progress.fraction(pos - record.audioStart, record.audioEnd - record.audioStart + 1);
@@ -88,7 +167,7 @@ Levels roughLevels(const Mp3FileRecord& record, double stepSeconds, Progress& pr
             }
         }
         if (partial && (k & 0x3FFF) == 0x3FFF) {
-            partial(steps.levels());
+            partial(steps.sofar());
         }
     }
     return steps.levels();

@@ -26,6 +26,8 @@ public:
     explicit LevelSteps(double stepSeconds) : step_(stepSeconds) {}
     // The next seconds of audio, whose mean square was power.
     void add(double seconds, double power);
+    // Seconds until the current step is full: a whole step when none is open.
+    double toStepEnd() const;
     double seconds() const { return time_; }
     Levels levels() const;
 

@@ -4,16 +4,19 @@ namespace tarvolin::core {
 
 namespace {
 
-// Reads big-endian bit fields; the caller has checked that the bytes hold them.
+// Reads big-endian bit fields of 1 to 24 bits; the caller has checked that the bytes hold them.
 class BitReader {
 public:
     BitReader(const std::uint8_t* bytes, int bit) : bytes_(bytes), bit_(bit) {}
     int read(int n) {
-        int value = 0;
-        for (int i = 0; i < n; ++i, ++bit_) {
-            value = (value << 1) | ((bytes_[bit_ >> 3] >> (7 - (bit_ & 7))) & 1);
+        // The bytes the field touches, then the field's bits out of them.
+        const int end = bit_ + n;
+        std::uint32_t value = 0;
+        for (int b = bit_ >> 3; b <= (end - 1) >> 3; ++b) {
+            value = (value << 8) | bytes_[b];
         }
-        return value;
+        bit_ = end;
+        return static_cast<int>((value >> ((8 - (end & 7)) & 7)) & ((1u << n) - 1));
     }
     void skip(int n) { bit_ += n; }
     int position() const { return bit_; }

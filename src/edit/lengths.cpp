@@ -1,10 +1,8 @@
 #include "edit/lengths.h"
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 namespace tarvolin::edit {
@@ -87,15 +85,19 @@ LengthFieldTexts splitFieldLostFocus(std::string_view msText, std::int64_t frame
 std::string clockText(double seconds) {
     const auto centis = static_cast<long long>(std::llround(seconds * 100));
     const long long hours = centis / 360000;
-    std::array<char, 32> text{};
-    if (hours > 0) {
-        std::snprintf(text.data(), text.size(), "%lld:%02lld:%02lld.%02lld", hours,
-                      centis / 6000 % 60, centis / 100 % 60, centis % 100);
-    } else {
-        std::snprintf(text.data(), text.size(), "%02lld:%02lld.%02lld", centis / 6000,
-                      centis / 100 % 60, centis % 100);
-    }
-    return text.data();
+    // Digit by digit: the levels of an hour are 36000 of these, and snprintf costs several times
+    // as much.
+    std::string text = hours > 0 ? std::to_string(hours) + ':' : std::string();
+    const auto twoDigits = [&text](long long part) {
+        text += static_cast<char>('0' + part / 10);
+        text += static_cast<char>('0' + part % 10);
+    };
+    twoDigits(centis / 6000 % 60);
+    text += ':';
+    twoDigits(centis / 100 % 60);
+    text += '.';
+    twoDigits(centis % 100);
+    return text;
 }
 
 std::optional<double> parseTimeText(std::string_view text) {

@@ -2,6 +2,9 @@
 
 #include <mpg123.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <memory>
 
 #include "core/errors.h"
@@ -39,11 +42,42 @@ Handle openDecoder(const std::filesystem::path& path, std::string& note) {
 }
 
 double meanSquare(const float* samples, std::size_t n) {
+    // Eight running sums, which the compiler keeps in vector registers: one chain of additions
+    // would wait on itself at every sample. A frame's few thousand squares lose nothing that
+    // shows in a level in single precision.
+    constexpr std::size_t kLanes = 8;
+    std::array<float, kLanes> lanes{};
+    std::size_t i = 0;
+    for (; i + kLanes <= n; i += kLanes) {
+        for (std::size_t k = 0; k < kLanes; ++k) {
+            lanes[k] += samples[i + k] * samples[i + k];
+        }
+    }
     double sum = 0;
-    for (std::size_t i = 0; i < n; ++i) {
+    for (; i < n; ++i) {
         sum += static_cast<double>(samples[i]) * samples[i];
     }
+    for (const float lane : lanes) {
+        sum += lane;
+    }
     return n > 0 ? sum / static_cast<double>(n) : 0;
+}
+
+// Adds a frame's samples step by step: each step gets the power of its own samples, not the
+// frame's average (one frame can hold the end of a loud part and the start of a silence). The
+// sample that straddles a step's end, LevelSteps shares out by time.
+void addSamples(core::LevelSteps& steps, const float* samples, std::size_t count, int channels,
+                long rate) {
+    const auto perSample = static_cast<std::size_t>(channels);
+    const auto hz = static_cast<double>(rate);
+    constexpr double kRounding = 1e-6;
+    for (std::size_t done = 0; done < count;) {
+        const auto room = static_cast<std::size_t>(std::ceil(steps.toStepEnd() * hz - kRounding));
+        const std::size_t n = std::min(count - done, std::max<std::size_t>(room, 1));
+        steps.add(static_cast<double>(n) / hz,
+                  meanSquare(samples + done * perSample, n * perSample));
+        done += n;
+    }
 }
 
 }  // namespace
@@ -79,10 +113,8 @@ DecodedLevels decodedLevels(const std::filesystem::path& path, double stepSecond
         if (rate <= 0 || channels <= 0 || encoding != MPG123_ENC_FLOAT_32) {
             continue;
         }
-        const std::size_t samples = bytes / sizeof(float);
-        steps.add(static_cast<double>(samples / static_cast<std::size_t>(channels)) /
-                      static_cast<double>(rate),
-                  meanSquare(reinterpret_cast<const float*>(audio), samples));
+        addSamples(steps, reinterpret_cast<const float*>(audio),
+                   bytes / sizeof(float) / static_cast<std::size_t>(channels), channels, rate);
         if ((frames & 0xFF) == 0) {
             if (progress.cancelled()) {
                 throw core::Cancelled();

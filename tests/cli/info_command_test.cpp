@@ -40,7 +40,7 @@ struct PanelCase {
 
 // Header fields are those of the frame where the search for the audio stopped: for a file that
 // opens with an encoder's Xing or Info frame, that frame's header.
-constexpr std::array<PanelCase, 14> kPanelCases = {{
+constexpr std::array<PanelCase, 16> kPanelCases = {{
     {"ffmpeg_cbr96_id3v2.mp3", "MPEG Version 1 Layer III", "96 kbps", "44.1 kHz", "78", "2 secs",
      "Stereo", "Intensity OFF MS OFF", "No", "No", "No"},
     {"lame_cbr128_44k_stereo.mp3", "MPEG Version 1 Layer III", "128 kbps", "44.1 kHz", "78",
@@ -55,6 +55,10 @@ constexpr std::array<PanelCase, 14> kPanelCases = {{
      "Joint Stereo (Stereo)", "Intensity OFF MS OFF", "No", "Yes", "No"},
     {"lame_id3v2_id3v1.mp3", "MPEG Version 1 Layer III", "128 kbps", "44.1 kHz", "78", "2 secs",
      "Joint Stereo (Stereo)", "Intensity OFF MS OFF", "No", "Yes", "No"},
+    {"lame_levels_cbr16_16k_mono.mp3", "MPEG Version 2 Layer III", "16 kbps", "16 kHz", "491",
+     "12 secs", "Single Channel (Mono)", "Intensity OFF MS OFF", "No", "Yes", "No"},
+    {"lame_levels_vbr6_16k_mono.mp3", "MPEG Version 2 Layer III", "VBR", "16 kHz", "491", "12 secs",
+     "Single Channel (Mono)", "Intensity OFF MS OFF", "No", "Yes", "No"},
     {"lame_vbr_11k_mpeg25.mp3", "MPEG Version 2.5 Layer III", "VBR", "11.025 kHz", "41", "1 secs",
      "Joint Stereo (Stereo)", "Intensity OFF MS ON", "No", "Yes", "No"},
     {"lame_vbr_v2_44k_stereo.mp3", "MPEG Version 1 Layer III", "VBR", "44.1 kHz", "78", "2 secs",
@@ -389,8 +393,8 @@ TEST_F(InfoBuilt, JsonHoldsEveryFieldWithItsType) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
     ASSERT_EQ(lines(r.out).size(), 1u);
     const auto o = parseFlatJsonObject(r.out);
-    const std::array<const char*, 8> strings = {"path", "pathBytes", "bitRateText", "title",
-                                                "artist", "album", "year", "comment"};
+    const std::array<const char*, 8> strings = {"path",   "pathBytes", "bitRateText", "title",
+                                                "artist", "album",     "year",        "comment"};
     const std::array<const char*, 19> numbers = {
         "fileSize",         "versionIndex",   "layerIndex",    "sampleRateIndex", "channelMode",
         "emphasis",         "copyrightBit",   "originalBit",   "privateBit",      "protectionBit",

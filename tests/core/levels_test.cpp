@@ -77,9 +77,9 @@ TEST(SideInfo, NothingForOtherLayersOrTooFewBytes) {
 
 // Tables 0 to 15 code values up to 15 (4 and 14 none); 16 to 31 add their linbits.
 TEST(SideInfo, LargestValueOfEachTable) {
-    const std::pair<int, int> cases[] = {{0, 0},  {1, 1},    {4, 0},  {5, 3},     {13, 15},
-                                         {14, 0}, {15, 15},  {16, 16}, {23, 8206}, {24, 30},
-                                         {31, 8206}, {-1, 0}, {32, 0}};
+    const std::pair<int, int> cases[] = {{0, 0},     {1, 1},   {4, 0},   {5, 3},     {13, 15},
+                                         {14, 0},    {15, 15}, {16, 16}, {23, 8206}, {24, 30},
+                                         {31, 8206}, {-1, 0},  {32, 0}};
     for (const auto& [table, largest] : cases) {
         EXPECT_EQ(largestValue(table), largest) << table;
     }
@@ -94,12 +94,16 @@ TEST(SamplesPerFrame, ByLayerAndVersion) {
 }
 
 // Pieces of audio that do not line up with the steps are shared out by time; the last step
-// may be shorter; silence and anything quieter than the floor read as the floor.
+// may be shorter; silence and anything quieter than the floor read as the floor. toStepEnd
+// says where the next step begins.
 TEST(LevelSteps, SharesPiecesOutByTime) {
     LevelSteps steps(0.2);
-    steps.add(0.25, 1.0);   // 0 dB: all of step 0, a quarter of step 1
-    steps.add(0.1, 0.0);    // silence: the rest of what step 1 gets
-    steps.add(0.05, 1e-12); // -120 dB
+    EXPECT_DOUBLE_EQ(steps.toStepEnd(), 0.2);
+    steps.add(0.25, 1.0);  // 0 dB: all of step 0, a quarter of step 1
+    EXPECT_NEAR(steps.toStepEnd(), 0.15, 1e-12);
+    steps.add(0.1, 0.0);                       // silence: the rest of what step 1 gets
+    steps.add(0.05, 1e-12);                    // -120 dB
+    EXPECT_DOUBLE_EQ(steps.toStepEnd(), 0.2);  // step 1 is full: a new one begins
     const Levels levels = steps.levels();
     EXPECT_DOUBLE_EQ(levels.stepSeconds, 0.2);
     EXPECT_NEAR(levels.durationSeconds, 0.4, 1e-12);
