@@ -2,6 +2,7 @@
 // list, takes edited names, and saves them all on the worker thread.
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QDoubleSpinBox>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -81,6 +82,30 @@ TEST_F(SplitPointsTest, ASheetOfAnotherFileSaysWhyAndSavesNothing) {
     dialog()->findChild<QPushButton*>(QStringLiteral("SplitPointsSave"))->click();
     ASSERT_FALSE(desktop.messages.empty());
     EXPECT_NE(dialog(), nullptr);  // still open
+}
+
+// Silences come once the file is decoded; the sections follow the settings and show on the
+// overview, and Cancel gives the overview back to the tool.
+TEST_F(SplitPointsTest, SilencesFollowTheSettingsOnTheOverview) {
+    open(QString(TARVOLIN_TEST_DATA) + "/lame_levels_vbr6_16k_mono.mp3");
+    trigger(QStringLiteral("menuToolsSplitSilences"));
+    ASSERT_NE(dialog(), nullptr);
+    auto* table = dialog()->findChild<QTableWidget*>(QStringLiteral("SplitPointsTable"));
+    dialog()->findChild<QDoubleSpinBox*>(QStringLiteral("SplitPointsMinSilence"))->setValue(0.5);
+    // Silences of 0.8, 1.2 and 0.6 s lie between sounds; the one at the end cuts nothing.
+    ASSERT_TRUE(waitUntil([table] { return table->rowCount() == 4; }))
+        << dialog()->statusText().toStdString();
+    const auto overview = [this] { return find<LevelsOverview>("LevelsOverview"); };
+    EXPECT_EQ(overview()->marks().marks.size(), 3u);
+    EXPECT_TRUE(overview()->marks().gaps.empty());
+
+    dialog()->findChild<QCheckBox*>(QStringLiteral("SplitPointsTrimSilence"))->setChecked(true);
+    EXPECT_EQ(overview()->marks().gaps.size(), 3u);
+    EXPECT_GT(overview()->marks().kept.first, 0);  // the leading silence goes too
+    EXPECT_EQ(table->item(0, 3)->text(), QStringLiteral("lame_levels_vbr6_16k_mono - 01.mp3"));
+
+    dialog()->reject();
+    EXPECT_EQ(overview()->marks().marks[0].role, MarkRole::trimStart);
 }
 
 }  // namespace
