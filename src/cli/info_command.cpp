@@ -1,14 +1,18 @@
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <ostream>
 
 #include "cli/cli.h"
 #include "cli/edit_support.h"
 #include "cli/text.h"
 #include "core/errors.h"
+#include "core/frame_header.h"
+#include "core/id3v1.h"
 #include "core/mp3_file.h"
 #include "edit/file_info.h"
 #include "edit/id3v2_tags.h"
+#include "edit/lengths.h"
 #include "edit/writer/frame_positions.h"
 
 namespace tarvolin::cli {
@@ -57,8 +61,18 @@ struct Inspected {
     core::Mp3FileRecord record{};
     std::string error{};  // empty: the file is MPEG audio
     bool countExact = false;
+    std::int64_t frames = 0;  // the audio frames, as far as the scan or the walk knows them
     std::optional<media::Id3v2Info> id3v2{};
+
+    double durationSeconds() const {
+        return static_cast<double>(frames) * core::frameSeconds(record);
+    }
 };
+
+// "59:59.98", or "about 59:59.98" while the count is the scan's estimate.
+std::string durationText(const Inspected& found) {
+    return (found.countExact ? "" : "about ") + edit::clockText(found.durationSeconds());
+}
 
 std::string pictureText(const media::Id3v2Picture& p) {
     return p.type + ", " + p.mimeType + ", " + std::to_string(p.size) + " bytes";
@@ -96,6 +110,9 @@ void printText(std::ostream& out, std::string_view file, const Inspected& found)
     printRow(out, "File:", quotedPath(file));
     for (const InfoRow& row : edit::mpegInfoRows(record)) {
         printRow(out, row.caption, row.value);
+        if (row.caption == "Length of Song:") {
+            printRow(out, "Duration:", durationText(found));
+        }
     }
     for (const InfoRow& row : edit::tagRows(record)) {
         printRow(out, row.caption, row.value);
@@ -140,13 +157,15 @@ bool countFromHeader(const core::Mp3FileRecord& scanned) {
 // The record the writing commands plan on, which takes the analysed count (the frames found and
 // one more, as a save leaves it) where the scan had none or a wrong one (see analysedRecord). A
 // file of one bit rate keeps the scan's way of counting, but the frames found replace the
-// estimate, which junk between frames or a cut-off stream would throw out.
-core::Mp3FileRecord walked(const core::Mp3FileRecord& scanned, Io& io) {
+// estimate, which junk between frames or a cut-off stream would throw out. frames: the frames
+// found.
+core::Mp3FileRecord walked(const core::Mp3FileRecord& scanned, Io& io, std::int64_t& frames) {
     InterruptibleProgress progress(io, false);
-    const edit::FramePositions frames = edit::analyse(scanned, progress);
-    core::Mp3FileRecord record = frames.record;
+    const edit::FramePositions positions = edit::analyse(scanned, progress);
+    core::Mp3FileRecord record = positions.record;
+    frames = positions.count();
     if (!record.isVbr()) {
-        record.frameCount = frames.count();
+        record.frameCount = frames;
     }
     return record;
 }
@@ -157,10 +176,11 @@ Inspected inspect(const std::string& file, bool exact, Io& io) {
         if (!core::scanMp3File(file, found.record)) {
             found.error = notMpegReason(file);
         } else if (exact) {
-            found.record = walked(found.record, io);
+            found.record = walked(found.record, io, found.frames);
             found.countExact = true;
         } else {
             found.countExact = countFromHeader(found.record);
+            found.frames = found.record.frameCount;
         }
         if (found.error.empty()) {
             found.id3v2 = edit::id3v2Info(found.record);
@@ -172,6 +192,44 @@ Inspected inspect(const std::string& file, bool exact, Io& io) {
         found.error = e.what();
     }
     return found;
+}
+
+// A tag text as it reads: the NUL padding of the ID3v1 field cut off.
+std::string_view unpadded(std::string_view text) {
+    return text.substr(0, text.find('\0'));
+}
+
+// The fields a script wants rather than the record's indexes: rates in Hz and kb/s, the length
+// in seconds, the genre's name, the ID3v1 texts without their padding.
+void addTypedFields(JsonObject& o, const Inspected& found) {
+    const core::Mp3FileRecord& r = found.record;
+    if (!found.error.empty()) {
+        return;
+    }
+    o.addNumber("sampleRateHz", core::sampleRateHz(r.versionIndex, r.sampleRateIndex));
+    if (r.isVbr()) {
+        o.addNull("bitrateKbps");
+    } else {
+        o.addNumber("bitrateKbps", std::atoi(r.bitRateText.c_str()));
+    }
+    o.addReal("durationSeconds", found.durationSeconds(), 3);
+    const bool hasGenre = r.genreItem > 0 && r.genreItem <= std::ssize(core::genreNames);
+    if (hasGenre) {
+        o.addString("genre", core::genreNames[static_cast<std::size_t>(r.genreItem - 1)]);
+    } else {
+        o.addNull("genre");
+    }
+    if (!r.hasId3v1) {
+        o.addNull("id3v1");
+        return;
+    }
+    JsonObject tag;
+    tag.addString("title", unpadded(r.title));
+    tag.addString("artist", unpadded(r.artist));
+    tag.addString("album", unpadded(r.album));
+    tag.addString("year", unpadded(r.year));
+    tag.addString("comment", unpadded(r.comment));
+    o.addJson("id3v1", tag.text());
 }
 
 // Every field of the record under its own name, in the record's order.
@@ -216,6 +274,7 @@ void printJson(std::ostream& out, std::string_view file, const Inspected& found)
     o.addNumber("lastAudioByte", r.lastAudioByte);
     o.addNumber("trailingDataEnd", r.trailingDataEnd);
     o.addJson("id3v2", id3v2Json(found.id3v2));
+    addTypedFields(o, found);
     out << o.text() << '\n';
 }
 
@@ -252,7 +311,9 @@ const Command infoCommand = {
     "show what the program sees in MP3 files: header, frames, tag, non-MPEG data",
     "Usage: tarvolin-cli info [--json] [--exact] FILE...\n"
     "Shows, for each FILE, the MPEG information (size, type, bit rate, sampling rate, frame\n"
-    "count, length, channel mode, emphasis, mode extension, copyright, original, private and\n"
+    "count, length, the duration from the frames and the file's own frame length (\"about\"\n"
+    "while the count is estimated), channel mode, emphasis, mode extension, copyright, original, "
+    "private and\n"
     "check-sum flags), the ID3v1 tag texts and genre, where bytes that are not MPEG audio\n"
     "lie, and for a file with an ID3v2 tag its version, size, texts and pictures (rows of\n"
     "their own: \"ID3v2 Title:\", \"Picture:\"). A file that is not MPEG audio is reported on\n"
@@ -266,7 +327,11 @@ const Command infoCommand = {
     "           \"frameCountExact\": false when the frame count is estimated from the first\n"
     "           frame's bit rate (a file without a Xing or VBRI frame giving the count);\n"
     "           for a name that is not UTF-8, \"pathBytes\" holds its bytes in hexadecimal;\n"
-    "           \"id3v2\" is the ID3v2 tag (version, size, texts, pictures) or null\n"
+    "           \"id3v2\" is the ID3v2 tag (version, size, texts, pictures) or null;\n"
+    "           then typed fields: \"sampleRateHz\", \"bitrateKbps\" (null for VBR),\n"
+    "           \"durationSeconds\" (frames times the file's own frame length), \"genre\"\n"
+    "           (the ID3v1 genre's name, or null) and \"id3v1\" (its texts without padding,\n"
+    "           or null). docs/info-json.md describes every field\n"
     "  --exact  walk every frame of each file, as the writing commands do before they plan:\n"
     "           a file whose bit rate changes without a Xing frame shows as VBR; it and a file\n"
     "           whose Xing frame holds no count take the frames found plus one (as a save\n"

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdio>
 
 namespace tarvolin::cli {
 
@@ -207,6 +209,12 @@ void JsonObject::addNumber(std::string_view name, std::int64_t value) {
 
 void JsonObject::addBool(std::string_view name, bool value) {
     addRaw(name, value ? "true" : "false");
+}
+
+void JsonObject::addReal(std::string_view name, double value, int decimals) {
+    std::array<char, 64> text{};
+    std::snprintf(text.data(), text.size(), "%.*f", decimals, std::isfinite(value) ? value : 0.0);
+    addRaw(name, text.data());
 }
 
 void JsonObject::addNull(std::string_view name) {

@@ -37,6 +37,8 @@ public:
     void addNumber(std::string_view name, std::int64_t value);
     void addBool(std::string_view name, bool value);
     void addNull(std::string_view name);
+    // A number with a fraction, written with `decimals` digits after the point.
+    void addReal(std::string_view name, double value, int decimals);
     // A value that is JSON already: an object's text(), an array.
     void addJson(std::string_view name, std::string_view json) { addRaw(name, json); }
     std::string text() const { return "{" + members_ + "}"; }

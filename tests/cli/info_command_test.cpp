@@ -120,6 +120,7 @@ TEST(InfoRealFiles, WholeOutputOfATaggedFile) {
                          "Sampling Rate:   44.1 kHz\n"
                          "No. Frames:      78\n"
                          "Length of Song:  2 secs\n"
+                         "Duration:        about 00:02.04\n"
                          "Channel Mode:    Joint Stereo (Stereo)\n"
                          "Emphasis:        None\n"
                          "Mode Extension:  Intensity OFF MS OFF\n"
@@ -414,8 +415,15 @@ TEST_F(InfoBuilt, JsonHoldsEveryFieldWithItsType) {
         EXPECT_TRUE(std::holds_alternative<bool>(o.at(name))) << name;
     }
     EXPECT_EQ(o.at("id3v2"), JsonValue(nullptr));
-    // 28 record fields, accepted, frameCountExact, pathBytes (the name is not UTF-8), id3v2
-    EXPECT_EQ(o.size(), strings.size() + numbers.size() + 5);
+    // The typed fields: 128 kb/s at 44.1 kHz, 10 frames; no tag.
+    EXPECT_EQ(o.at("sampleRateHz"), JsonValue(std::int64_t{44100}));
+    EXPECT_EQ(o.at("bitrateKbps"), JsonValue(std::int64_t{128}));
+    EXPECT_EQ(o.at("durationSeconds"), JsonValue(0.261));
+    EXPECT_EQ(o.at("genre"), JsonValue(nullptr));
+    EXPECT_EQ(o.at("id3v1"), JsonValue(nullptr));
+    // 28 record fields, accepted, frameCountExact, pathBytes (the name is not UTF-8), id3v2,
+    // and the five typed fields
+    EXPECT_EQ(o.size(), strings.size() + numbers.size() + 10);
     EXPECT_EQ(std::get<std::string>(o.at("path")),
               (dir_.path() / "bad\xEF\xBF\xBDname.mp3").string());
     EXPECT_EQ(std::get<std::string>(o.at("pathBytes")), hexOf(path));

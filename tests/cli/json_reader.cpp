@@ -117,7 +117,19 @@ private:
         if (literal("null")) {
             return nullptr;
         }
-        return integer();
+        const std::size_t start = pos_;
+        const std::int64_t whole = integer();
+        if (pos_ < text_.size() && text_[pos_] == '.') {
+            const std::size_t point = pos_++;
+            while (pos_ < text_.size() && text_[pos_] >= '0' && text_[pos_] <= '9') {
+                ++pos_;
+            }
+            if (pos_ == point + 1) {
+                fail("no digits after the point");
+            }
+            return std::stod(std::string(text_.substr(start, pos_ - start)));
+        }
+        return whole;
     }
 
     std::int64_t integer() {

@@ -1,7 +1,8 @@
 #pragma once
 
 // Reads the JSON objects tarvolin-cli prints, strictly enough to catch a malformed one: strings
-// with every escape JSON allows, integers, true, false and null; an object or array inside is
+// with every escape JSON allows, integers, numbers with a fraction (as double), true, false and
+// null; an object or array inside is
 // checked and kept as its text, for parseFlatJsonObject or parseJsonArray to read in turn.
 
 #include <cstdint>
@@ -19,7 +20,7 @@ struct JsonNested {
     friend bool operator==(const JsonNested&, const JsonNested&) = default;
 };
 
-using JsonValue = std::variant<std::nullptr_t, bool, std::int64_t, std::string, JsonNested>;
+using JsonValue = std::variant<std::nullptr_t, bool, std::int64_t, double, std::string, JsonNested>;
 using JsonObjectValues = std::map<std::string, JsonValue>;
 
 // Throws std::runtime_error for anything that is not exactly one flat object (surrounding
