@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <ostream>
@@ -168,18 +169,30 @@ std::filesystem::path ArgsPrompter::askSaveFileName() {
         return {};
     }
     if (namer_) {
-        return namer_(asked_);
+        return checkedName(namer_(asked_));
     }
     if (answers_.empty()) {
         return {};
     }
     std::filesystem::path answer = std::move(answers_.front());
     answers_.pop_front();
-    return answer;
+    return checkedName(std::move(answer));
 }
 
-void ArgsPrompter::message(std::string_view text, std::string_view, edit::Icon) {
-    io_.err << kProgramName << ' ' << command_ << ": " << text << '\n';
+std::filesystem::path ArgsPrompter::checkedName(std::filesystem::path name) {
+    if (const std::string missing = edit::missingFolderText(name); !missing.empty()) {
+        io_.err << kProgramName << ' ' << command_ << ": cannot write " << printable(name.string())
+                << ": " << missing << '\n';
+        refused_ = true;
+        return {};
+    }
+    return name;
+}
+
+void ArgsPrompter::message(std::string_view text, std::string_view title, edit::Icon icon) {
+    const std::string details = details_ ? details_({text, title, icon}) : std::string();
+    io_.err << kProgramName << ' ' << command_ << ": " << text
+            << (details.empty() ? "" : ": " + details) << '\n';
     refused_ = true;
 }
 
@@ -288,6 +301,21 @@ double parseTime(std::string_view text, std::string_view option) {
 std::int64_t framesOfTime(double seconds, const core::Mp3FileRecord& record) {
     const double frame = core::frameSeconds(record);
     return frame > 0 ? std::llround(seconds / frame) : 0;
+}
+
+std::string framesText(std::int64_t frames, const core::Mp3FileRecord& record) {
+    std::string digits = std::to_string(frames);
+    for (auto i = static_cast<std::ptrdiff_t>(digits.size()) - 3; i > 0; i -= 3) {
+        digits.insert(static_cast<std::size_t>(i), ",");
+    }
+    return digits + (frames == 1 ? " frame (" : " frames (") +
+           edit::clockText(static_cast<double>(frames) * core::frameSeconds(record)) + ")";
+}
+
+std::string noFramesText(const core::Mp3FileRecord& record) {
+    std::array<char, 32> ms{};
+    std::snprintf(ms.data(), ms.size(), "%.1f", core::frameSeconds(record) * 1000);
+    return std::string("comes to 0 frames (a frame plays ") + ms.data() + " ms)";
 }
 
 std::string planLengthText(double seconds, const core::Mp3FileRecord& record, bool windowLengths) {

@@ -63,6 +63,12 @@ std::string planLengthText(double seconds, const core::Mp3FileRecord& record, bo
 
 // The number of record's own frames nearest `seconds`.
 std::int64_t framesOfTime(double seconds, const core::Mp3FileRecord& record);
+
+// "7,275 frames (03:10.04)": a count of record's frames and how long they play.
+std::string framesText(std::int64_t frames, const core::Mp3FileRecord& record);
+
+// Why a length refused as none came to no frames: "comes to 0 frames (a frame plays 26.1 ms)".
+std::string noFramesText(const core::Mp3FileRecord& record);
 inline constexpr Option kOutputOption{
     .name = "-o", .alias = "--output", .takesValue = true, .valueIs = kFileName};
 
@@ -130,6 +136,11 @@ public:
     // Answers question k (from 1) with namer(k) instead of the names added.
     void answerWith(std::function<std::filesystem::path(int)> namer) { namer_ = std::move(namer); }
     void answerQuestionsYes(bool yes) { yes_ = yes; }
+    // What a refusal adds after the window's text (which scripts match): "Trim Is Too Big: the
+    // file has 7,275 frames (03:10.04); the cut asks for 7,300". Empty: nothing to add.
+    void explainWith(std::function<std::string(const edit::Message&)> details) {
+        details_ = std::move(details);
+    }
 
     std::filesystem::path askSaveFileName() override;
     void message(std::string_view text, std::string_view title, edit::Icon icon) override;
@@ -140,10 +151,14 @@ public:
     int asked() const { return asked_; }
 
 private:
+    // name, or nothing (having said why) when its folder is missing.
+    std::filesystem::path checkedName(std::filesystem::path name);
+
     Io& io_;
     std::string command_;
     std::deque<std::filesystem::path> answers_;
     std::function<std::filesystem::path(int)> namer_;
+    std::function<std::string(const edit::Message&)> details_;
     bool refused_ = false;
     bool yes_ = false;
     int asked_ = 0;

@@ -3,6 +3,8 @@
 #include <variant>
 
 #include "cli/edit_support.h"
+#include "edit/lengths.h"
+#include "edit/messages.h"
 #include "edit/tools/preview.h"
 
 namespace tarvolin::cli {
@@ -34,6 +36,15 @@ int runPreview(const Args& args, Io& io) {
     prompter.add(output);
     const core::Mp3FileRecord& record = frames ? frames->record : scanned;
     const std::string length = planLengthText(seconds, record, parsed.has("--window-lengths"));
+    prompter.explainWith([&record, &length](const edit::Message& refusal) -> std::string {
+        if (refusal == edit::messages::previewTooBig) {
+            return "the file has " + framesText(record.frameCount, record) +
+                   "; the preview asks for " +
+                   framesText(edit::msToFrames(edit::readMilliseconds(length)), record);
+        }
+        return refusal == edit::messages::noValidPreview ? "the length " + noFramesText(record)
+                                                         : std::string();
+    });
     auto job = edit::planPreview(record, {length}, tag, prompter);
     if (!job) {
         return kExitFailure;

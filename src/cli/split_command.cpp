@@ -3,6 +3,7 @@
 
 #include "cli/edit_support.h"
 #include "cli/split_points.h"
+#include "edit/lengths.h"
 #include "edit/messages.h"
 #include "edit/tools/auto_split.h"
 #include "edit/tools/section_names.h"
@@ -121,6 +122,15 @@ int runSplit(const Args& args, Io& io) {
     for (const std::string& out : parsed.values("-o")) {
         prompter.add(out);
     }
+    prompter.explainWith([&input, &length](const edit::Message& refusal) -> std::string {
+        if (refusal != edit::messages::noValidSplit) {
+            return {};
+        }
+        const std::int64_t frames = edit::msToFrames(edit::readMilliseconds(length));
+        return frames == 0 ? "the section length " + noFramesText(input)
+                           : "sections of " + framesText(frames, input) + " leave a file of " +
+                                 framesText(input.frameCount, input) + " whole";
+    });
     edit::SplitPlan plan = edit::planSplit(input, {length}, tag, prompter);
     if (prompter.refused()) {
         return kExitFailure;

@@ -6,6 +6,7 @@
 
 #include "cli/edit_support.h"
 #include "edit/lengths.h"
+#include "edit/messages.h"
 #include "edit/tools/trim.h"
 
 namespace tarvolin::cli {
@@ -84,6 +85,15 @@ int runTrim(const Args& args, Io& io) {
 
     ArgsPrompter prompter(io, "trim");
     prompter.add(output);
+    prompter.explainWith([&record, &start, &end](const edit::Message& refusal) -> std::string {
+        const double ms = edit::readMilliseconds(start) + edit::readMilliseconds(end);
+        if (refusal == edit::messages::trimTooBig) {
+            return "the file has " + framesText(record.frameCount, record) + "; the cut asks for " +
+                   framesText(edit::msToFrames(ms), record);
+        }
+        return refusal == edit::messages::noValidTrim ? "each end's length " + noFramesText(record)
+                                                      : std::string();
+    });
     auto job = edit::planTrim(record, {start, end}, tag, prompter);
     if (!job) {
         return kExitFailure;

@@ -4,6 +4,7 @@
 
 #include "edit/id3v2_tags.h"
 #include "edit/tools/tool_runs.h"
+#include "edit/writer/files.h"
 #include "edit/writer/frame_range_writer.h"
 
 namespace tarvolin::edit {
@@ -28,9 +29,11 @@ std::optional<std::string> checkSections(const std::vector<Section>& sections,
         if (!names.insert(name).second) {
             return which + " is named " + s.output.string() + " like one before it";
         }
-        std::error_code error;
-        if (std::filesystem::exists(std::filesystem::symlink_status(s.output, error))) {
+        if (pathExists(s.output)) {
             return which + ": " + s.output.string() + " already exists";
+        }
+        if (const std::string missing = missingFolderText(s.output); !missing.empty()) {
+            return which + ": " + missing;
         }
         after = s.last;
     }

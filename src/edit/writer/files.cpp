@@ -26,6 +26,16 @@ bool pathExists(const std::filesystem::path& path) {
     return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
 }
 
+std::string missingFolderText(const std::filesystem::path& file) {
+    const std::filesystem::path folder = file.parent_path();
+    std::error_code ec;
+    if (folder.empty() || std::filesystem::is_directory(folder, ec)) {
+        return {};
+    }
+    return "the folder " + folder.string() +
+           (pathExists(folder) ? " is not a folder" : " does not exist");
+}
+
 InputFile::InputFile(const std::filesystem::path& path) : path_(path) {
     core::RegularFile file = core::openRegularFile(path);
     fd_ = std::move(file.fd);

@@ -18,6 +18,10 @@ namespace tarvolin::edit {
 // Whether anything (a file, a directory, even a dangling link) holds the name.
 bool pathExists(const std::filesystem::path& path);
 
+// "the folder /music/live does not exist" when the folder a new file would go in is missing or
+// is no folder; empty when it is there (the current folder for a bare name always is).
+std::string missingFolderText(const std::filesystem::path& file);
+
 class InputFile {
 public:
     explicit InputFile(const std::filesystem::path& path);
