@@ -1,7 +1,12 @@
+#include <algorithm>
 #include <array>
+#include <charconv>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <thread>
+#include <variant>
 
 #include "cli/edit_support.h"
 #include "cli/text.h"
@@ -12,13 +17,30 @@ namespace tarvolin::cli {
 
 namespace {
 
-constexpr std::array<Option, 5> kOwnOptions = {{
+constexpr std::array<Option, 7> kOwnOptions = {{
     {.name = "--source", .takesValue = true, .valueIs = kDirectory},
     {.name = "--output", .takesValue = true, .valueIs = kDirectory},
     {.name = "--join-file", .takesValue = true, .valueIs = kFileName},
-    {.name = "--length", .takesValue = true, .valueIs = kMilliseconds},
+    {.name = "--length", .takesValue = true, .valueIs = kTime},
     {.name = "--copy-tags"},
+    {.name = "--jobs", .alias = "-j", .takesValue = true, .valueIs = "a number of files"},
+    kWindowLengthsOption,
 }};
+
+// --jobs N: files worked on at once; by default one per core.
+int jobsOf(const ParsedArgs& parsed) {
+    const auto text = parsed.value("--jobs");
+    if (!text) {
+        return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    }
+    int jobs = 0;
+    const auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), jobs);
+    if (ec != std::errc{} || end != text->data() + text->size() || jobs < 1 || jobs > 256) {
+        throw UsageError("option '--jobs' needs a number of files from 1 to 256, not '" + *text +
+                         "'");
+    }
+    return jobs;
+}
 
 edit::BatchTool toolNamed(const std::string& name) {
     if (name == "split") {
@@ -39,7 +61,7 @@ edit::BatchSettings settingsFrom(const ParsedArgs& parsed, edit::BatchTool tool)
     s.sourceDirText = requireValue(parsed, "--source");
     s.saveAllTags = parsed.has("--copy-tags");
     if (tool == edit::BatchTool::join) {
-        if (parsed.has("--output") || parsed.has("--length")) {
+        if (parsed.has("--output") || parsed.has("--length") || parsed.has("--window-lengths")) {
             throw UsageError("batch join takes '--join-file OUT', no '--output' or '--length'");
         }
         s.joinFileText = requireValue(parsed, "--join-file");
@@ -54,9 +76,11 @@ edit::BatchSettings settingsFrom(const ParsedArgs& parsed, edit::BatchTool tool)
             "own tag");
     }
     s.outputDirText = requireValue(parsed, "--output");
-    const std::string length = requireValue(parsed, "--length");
-    parseMilliseconds(length, "--length");
-    (tool == edit::BatchTool::split ? s.splitMsText : s.previewMsText) = length;
+    // The plan checks the length as the window counts it; without --window-lengths, the run
+    // then takes it in each file's own frames.
+    const double seconds = parseTime(requireValue(parsed, "--length"), "--length");
+    (tool == edit::BatchTool::split ? s.splitMsText : s.previewMsText) =
+        std::to_string(std::llround(seconds * 1000));
     return s;
 }
 
@@ -82,9 +106,14 @@ int runBatch(const Args& args, Io& io) {
     const edit::TagChoice tag = tagChoice(parsed, nullptr);
 
     ArgsPrompter prompter(io, "batch");
-    const edit::BatchPlan plan = edit::planBatch(settings, tag, prompter);
+    edit::BatchPlan plan = edit::planBatch(settings, tag, prompter);
     if (!plan.job) {
         return kExitFailure;
+    }
+    auto& job = std::get<edit::BatchJob>(*plan.job);
+    job.jobs = jobsOf(parsed);
+    if (tool != edit::BatchTool::join && !parsed.has("--window-lengths")) {
+        job.lengthSeconds = parseTime(*parsed.value("--length"), "--length");
     }
     return runAndReport(*plan.job, io, "batch", parsed.has("--quiet"));
 }
@@ -93,13 +122,14 @@ int runBatch(const Args& args, Io& io) {
 
 const std::string kBatchHelp =
     std::string(
-        "Usage: tarvolin-cli batch split|preview --source DIR --output DIR --length MS "
+        "Usage: tarvolin-cli batch split|preview --source DIR --output DIR --length T "
         "[--copy-tags]\n"
+        "                                       [--jobs N] [--window-lengths]\n"
         "       tarvolin-cli batch join --source DIR --join-file OUT [--copy-tags] [tag "
         "options]\n"
         "Applies a tool to every *.mp3 file of DIR (any case, in name order):\n"
         "  split    each file into \"Part 1 NAME\", \"Part 2 NAME\"... in the output directory\n"
-        "  preview  the first MS milliseconds of each file, under its own name\n"
+        "  preview  the first T of each file, under its own name\n"
         "  join     all files into OUT, which must not exist\n"
         "When the output directory already holds NAME, the outputs are named after\n"
         "\"TarvolinNAME\" instead; an output whose name is still taken is skipped. Files that\n"
@@ -109,8 +139,10 @@ const std::string kBatchHelp =
         "batch join write the tag of the tag options. Every output starts with its source's\n"
         "ID3v2 tag, as it is (join: the first file's, with the texts of the tag options),\n"
         "unless --no-id3v2.\n"
+        "--jobs N works on N files at once (by default one per core); the outputs are the same\n"
+        "as one at a time, each file's all or none, and the progress counts files.\n"
         "\n") +
-    std::string(kTagOptionsHelp);
+    std::string(kTimesHelp) + "\n" + std::string(kTagOptionsHelp);
 
 const Command batchCommand = {
     "batch",

@@ -105,6 +105,11 @@ struct BatchJob {
     bool copySourceTags = false;     // split/preview: each output ends with its source's tag
     std::optional<core::Id3v1Fields> joinTag{};  // join: the tag panel's tag
     Id3v2Choice id3v2{};  // split/preview: each source's tag kept as it is; join: the first's
+    // split/preview: when above 0, the length in seconds, taken for each file in its own frames
+    // (nearest whole frame) instead of splitFrames/previewFrames (the command line's times).
+    double lengthSeconds = 0;
+    // Files worked on at once; each file's outputs are the same whatever the number.
+    int jobs = 1;
 };
 
 using Job = std::variant<TrimJob, SplitJob, JoinJob, PreviewJob, BatchJob, SectionsJob>;

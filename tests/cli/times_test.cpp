@@ -7,6 +7,7 @@
 #include "cli/expected_files.h"
 #include "cli/json_reader.h"
 #include "cli/run_cli.h"
+#include "support/byte_helpers.h"
 #include "support/mp3_fixture.h"
 
 namespace tarvolin::test {
@@ -103,6 +104,38 @@ TEST(Times, RefusalsSayWhatToChange) {
         EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
     }
     EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+// A batch takes the length in each file's own frames, and working on several files at once
+// writes the very same files.
+TEST(Times, BatchTakesEachFilesOwnFramesAndJobsChangeNothing) {
+    TempDir dir;
+    std::filesystem::create_directories(dir.file("in"));
+    for (const RateCase& c : kRates) {
+        std::filesystem::copy_file(data(c.file), dir.file("in") / c.file);
+    }
+    const auto batch = [&](const char* tool, const char* jobs) {
+        const std::string out = dir.file(std::string(tool) + jobs).string();
+        std::filesystem::create_directories(out);
+        const CliResult r = runCli({"batch", tool, "--source", dir.file("in").string(), "--output",
+                                    out, "--length", "0:00.8", "--jobs", jobs, "-q"});
+        EXPECT_EQ(r.exitCode, 0) << tool << jobs << ": " << r.err;
+        return out;
+    };
+    for (const char* tool : {"preview", "split"}) {
+        const std::string one = batch(tool, "1");
+        const std::string three = batch(tool, "3");
+        EXPECT_EQ(listing(one), listing(three)) << tool;
+        for (const std::string& name : listing(one)) {
+            EXPECT_EQ(readFile(std::filesystem::path(one) / name),
+                      readFile(std::filesystem::path(three) / name))
+                << tool << " " << name;
+        }
+    }
+    for (const RateCase& c : kRates) {
+        EXPECT_NEAR(secondsOf(dir.file("preview1").string() + "/" + c.file), 0.8, c.frame / 2)
+            << c.file;
+    }
 }
 
 }  // namespace

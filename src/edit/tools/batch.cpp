@@ -1,9 +1,15 @@
 #include "edit/tools/batch.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <cmath>
+#include <exception>
+#include <iterator>
 #include <memory>
+#include <mutex>
 #include <system_error>
+#include <thread>
 
 #include "core/mp3_file.h"
 #include "edit/id3v2_tags.h"
@@ -162,6 +168,14 @@ bool scanSource(const std::filesystem::path& source, core::Mp3FileRecord& record
     return false;
 }
 
+// The split or preview length in record's frames: the job's own count, or the length in
+// seconds taken in this file's own frames.
+std::int64_t framesOfLength(const BatchJob& job, const core::Mp3FileRecord& record,
+                            std::int64_t frames) {
+    const double frame = core::frameSeconds(record);
+    return job.lengthSeconds > 0 && frame > 0 ? std::llround(job.lengthSeconds / frame) : frames;
+}
+
 // Sections of the source, written as its walk reads it; each source's outputs appear together
 // when it is done.
 void splitOne(const BatchJob& job, const BatchItem& item, const core::Mp3FileRecord& record,
@@ -172,12 +186,17 @@ void splitOne(const BatchJob& job, const BatchItem& item, const core::Mp3FileRec
         inputs[0].frames = std::make_shared<const FramePositions>(analyse(record, progress));
     }
     const core::Mp3FileRecord& counted = recordOf(inputs[0]);
-    const std::int64_t n = splitTotal(counted.frameCount, job.splitFrames);
+    const std::int64_t perSection = framesOfLength(job, counted, job.splitFrames);
+    if (perSection == 0) {
+        result.skipped.push_back({item.source, std::string(kNoFramesLong)});
+        return;
+    }
+    const std::int64_t n = splitTotal(counted.frameCount, perSection);
     if (n < 2) {
         result.skipped.push_back({item.source, std::string(kTooShortToSplit)});
         return;
     }
-    SplitJob split{.input = counted, .framesPerSection = job.splitFrames};
+    SplitJob split{.input = counted, .framesPerSection = perSection};
     split.id3v2 = keptAsItIs(job.id3v2);
     split.nameOf = [&](std::int64_t k) {
         return job.outputDir / ("Part " + std::to_string(k) + " " + item.outputName);
@@ -194,11 +213,19 @@ void splitOne(const BatchJob& job, const BatchItem& item, const core::Mp3FileRec
 // false: the preview gives no frames, which ends the whole run.
 bool previewOne(const BatchJob& job, const BatchItem& item, const core::Mp3FileRecord& record,
                 core::Progress& progress, RunResult& result) {
-    if (reachesFrameCount(job.previewMs, record.frameCount)) {
+    const std::int64_t frames = framesOfLength(job, record, job.previewFrames);
+    const bool tooShort = job.lengthSeconds > 0
+                              ? frames >= record.frameCount
+                              : reachesFrameCount(job.previewMs, record.frameCount);
+    if (tooShort) {
         result.skipped.push_back({item.source, std::string(kTooShortToPreview)});
         return true;
     }
-    if (job.previewFrames == 0) {
+    if (frames == 0) {
+        if (job.lengthSeconds > 0) {
+            result.skipped.push_back({item.source, std::string(kNoFramesLong)});
+            return true;
+        }
         return false;
     }
     const std::filesystem::path target = job.outputDir / item.outputName;
@@ -206,9 +233,9 @@ bool previewOne(const BatchJob& job, const BatchItem& item, const core::Mp3FileR
         result.skipped.push_back({target, std::string(kNameTaken)});
         return true;
     }
-    std::vector<RunInput> inputs{{record, std::make_shared<const FramePositions>(analyseFirst(
-                                              record, job.previewFrames + 1, progress))}};
-    if (job.previewFrames > inputs[0].frames->count()) {
+    std::vector<RunInput> inputs{{record, std::make_shared<const FramePositions>(
+                                              analyseFirst(record, frames + 1, progress))}};
+    if (frames > inputs[0].frames->count()) {
         result.skipped.push_back({item.source, std::string(kTooShortToPreview)});
         return true;
     }
@@ -220,7 +247,7 @@ bool previewOne(const BatchJob& job, const BatchItem& item, const core::Mp3FileR
                 {.target = target,
                  .front = front.forOutput(),
                  .xingFrom = record.isVbr() ? &record : nullptr,
-                 .ranges = {{.first = 1, .last = job.previewFrames}},
+                 .ranges = {{.first = 1, .last = frames}},
                  .tag = job.copySourceTags ? sourceTag(record) : std::nullopt}};
         },
         kBatchWrite, progress, result);
@@ -249,6 +276,98 @@ void joinAll(const BatchJob& job, core::Progress& progress, RunResult& result) {
                progress, result);
 }
 
+// One source of a split or preview batch: false when the whole run must end (a preview of no
+// frames).
+bool runOne(const BatchJob& job, const BatchItem& item, core::Progress& progress,
+            RunResult& result) {
+    core::Mp3FileRecord record;
+    if (scanSource(item.source, record, result)) {
+        if (job.tool == BatchTool::split) {
+            splitOne(job, item, record, progress, result);
+        } else if (!previewOne(job, item, record, progress, result)) {
+            return false;
+        }
+    }
+    ++result.sourcesDone;
+    return true;
+}
+
+// What the workers of a parallel batch share: Cancel, and the count of files done, which is
+// what the progress shows (a file's own progress would jump between files).
+class FilesProgress final : public core::Progress {
+public:
+    FilesProgress(core::Progress& outer, std::size_t total) : outer_(outer), total_(total) {}
+    void status(const std::string&) override {}
+    void fraction(std::int64_t, std::int64_t) override {}
+    bool cancelled() override {
+        const std::lock_guard lock(mutex_);
+        return stop_ || outer_.cancelled();
+    }
+    void fileDone() {
+        const std::lock_guard lock(mutex_);
+        ++done_;
+        outer_.status(batchProgressText(done_, total_));
+        outer_.fraction(static_cast<std::int64_t>(done_), static_cast<std::int64_t>(total_));
+    }
+    void stop() {
+        const std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+
+private:
+    std::mutex mutex_;
+    core::Progress& outer_;
+    std::size_t total_;
+    std::size_t done_ = 0;
+    bool stop_ = false;
+};
+
+// job.jobs workers take the sources in turn, each into a result of its own; the results are
+// then put together in the sources' order, as a run of one worker leaves them. The first
+// failure (or Cancel) stops the others after the file they are on, and ends the run as it would.
+void runParallel(const BatchJob& job, core::Progress& progress, RunResult& result) {
+    const std::size_t count = job.items.size();
+    FilesProgress shared(progress, count);
+    std::vector<RunResult> results(count);
+    std::atomic<std::size_t> next{0};
+    std::exception_ptr failure;
+    std::mutex failureMutex;
+    const auto work = [&] {
+        for (std::size_t i = next++; i < count; i = next++) {
+            try {
+                if (shared.cancelled()) {
+                    throw core::Cancelled();
+                }
+                if (!runOne(job, job.items[i], shared, results[i])) {
+                    shared.stop();
+                    return;
+                }
+                shared.fileDone();
+            } catch (...) {
+                const std::lock_guard lock(failureMutex);
+                failure = failure ? failure : std::current_exception();
+                shared.stop();
+                return;
+            }
+        }
+    };
+    std::vector<std::jthread> workers;
+    for (int k = 1; k < std::min<int>(job.jobs, static_cast<int>(count)); ++k) {
+        workers.emplace_back(work);
+    }
+    work();
+    workers.clear();  // joins them
+    for (RunResult& r : results) {
+        std::move(r.written.begin(), r.written.end(), std::back_inserter(result.written));
+        std::move(r.skipped.begin(), r.skipped.end(), std::back_inserter(result.skipped));
+        std::move(r.warnings.begin(), r.warnings.end(), std::back_inserter(result.warnings));
+        result.sourcesDone += r.sourcesDone;
+    }
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+}
+
 }  // namespace
 
 void runBatchJob(const BatchJob& job, core::Progress& progress, RunResult& result) {
@@ -256,24 +375,19 @@ void runBatchJob(const BatchJob& job, core::Progress& progress, RunResult& resul
         joinAll(job, progress, result);
         return;
     }
+    if (job.jobs > 1) {
+        runParallel(job, progress, result);
+        return;
+    }
     const std::size_t count = job.items.size();
     for (std::size_t i = 0; i < count; ++i) {
         if (progress.cancelled()) {
             throw core::Cancelled();
         }
-        const BatchItem& item = job.items[i];
         progress.status(batchProgressText(i + 1, count));
-        core::Mp3FileRecord record;
-        if (!scanSource(item.source, record, result)) {
-            ++result.sourcesDone;
-            continue;
-        }
-        if (job.tool == BatchTool::split) {
-            splitOne(job, item, record, progress, result);
-        } else if (!previewOne(job, item, record, progress, result)) {
+        if (!runOne(job, job.items[i], progress, result)) {
             return;
         }
-        ++result.sourcesDone;
     }
 }
 

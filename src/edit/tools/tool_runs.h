@@ -23,6 +23,7 @@ void runSectionsJob(const SectionsJob& job, core::Progress& progress, RunResult&
 inline constexpr std::string_view kNotMpeg = "not an MPEG file";
 inline constexpr std::string_view kTooShortToSplit = "too short for more than one section";
 inline constexpr std::string_view kTooShortToPreview = "not longer than the preview";
+inline constexpr std::string_view kNoFramesLong = "the length comes to no frames of this file";
 
 // Writes the sections of a split job (of inputs[0]) with tag on each; not yet named. Section k
 // (1-based) holds frames (k - 1) * perSection + 1 to k * perSection, the last one up to the end
