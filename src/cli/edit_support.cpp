@@ -13,6 +13,7 @@
 #include <memory>
 #include <ostream>
 
+#include "cli/streams.h"
 #include "cli/text.h"
 #include "core/errors.h"
 #include "core/id3v1.h"
@@ -145,8 +146,8 @@ std::string notMpegReason(const std::string& path) {
 
 core::Mp3FileRecord scanInput(const std::string& path) {
     core::Mp3FileRecord record;
-    if (!core::scanMp3File(path, record)) {
-        throw Refused(quotedPath(path) + ": " + notMpegReason(path));
+    if (!core::scanMp3File(inputPath(path), record)) {
+        throw Refused(quotedPath(path) + ": " + notMpegReason(inputPath(path)));
     }
     return record;
 }

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "cli/edit_support.h"
+#include "cli/streams.h"
 #include "cli/text.h"
 #include "edit/tools/join.h"
 #include "edit/tools/join_check.h"
@@ -38,7 +39,7 @@ void refuseMixedUnlessAllowed(const edit::JoinSettings& list, bool allowed) {
 
 int runJoin(const Args& args, Io& io) {
     const ParsedArgs parsed = parseArgs(args, withTagOptions(kOwnOptions));
-    const std::string output = requireValue(parsed, "-o");
+    OutputTarget output(requireValue(parsed, "-o"));
     if (parsed.positionals().empty()) {
         throw UsageError("no file given");
     }
@@ -53,13 +54,14 @@ int runJoin(const Args& args, Io& io) {
     refuseMixedUnlessAllowed(list, allowMixed);
 
     ArgsPrompter prompter(io, "join");
-    prompter.add(output);
+    prompter.add(output.path());
     prompter.answerQuestionsYes(allowMixed);
     const auto job = edit::planJoin(open, list, tag, prompter);
     if (!job) {
         return kExitFailure;
     }
-    return runAndReport(*job, io, "join", parsed.has("--quiet"));
+    return output.finish(runAndReport(*job, output.reportIo(io), "join", parsed.has("--quiet")),
+                         io);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <variant>
 
 #include "cli/edit_support.h"
+#include "cli/streams.h"
 #include "edit/lengths.h"
 #include "edit/messages.h"
 #include "edit/tools/preview.h"
@@ -23,7 +24,7 @@ int runPreview(const Args& args, Io& io) {
         throw UsageError("give exactly one FILE");
     }
     const double seconds = parseTime(requireValue(parsed, "--length"), "--length");
-    const std::string output = requireValue(parsed, "-o");
+    OutputTarget output(requireValue(parsed, "-o"));
     const bool quiet = parsed.has("--quiet");
     const core::Mp3FileRecord scanned = scanInput(parsed.positionals().front());
     const edit::TagChoice tag = tagChoice(parsed, &scanned);
@@ -33,7 +34,7 @@ int runPreview(const Args& args, Io& io) {
     const edit::Analysis frames = analyseIfUncounted(scanned, io, quiet);
 
     ArgsPrompter prompter(io, "preview");
-    prompter.add(output);
+    prompter.add(output.path());
     const core::Mp3FileRecord& record = frames ? frames->record : scanned;
     const std::string length = planLengthText(seconds, record, parsed.has("--window-lengths"));
     prompter.explainWith([&record, &length](const edit::Message& refusal) -> std::string {
@@ -53,7 +54,7 @@ int runPreview(const Args& args, Io& io) {
     // only as far as the preview reaches.
     std::get<edit::PreviewJob>(*job).countAllFrames = false;
     edit::attachAnalysis(*job, frames);
-    return runAndReport(*job, io, "preview", quiet);
+    return output.finish(runAndReport(*job, output.reportIo(io), "preview", quiet), io);
 }
 
 }  // namespace

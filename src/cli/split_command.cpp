@@ -1,8 +1,10 @@
+#include <algorithm>
 #include <array>
 #include <string>
 
 #include "cli/edit_support.h"
 #include "cli/split_points.h"
+#include "cli/streams.h"
 #include "edit/lengths.h"
 #include "edit/messages.h"
 #include "edit/tools/auto_split.h"
@@ -77,6 +79,10 @@ int runSplit(const Args& args, Io& io) {
     }
     if (parsed.has("--dry-run")) {
         throw UsageError("'--dry-run' goes with '--at', '--cue' or '--silence'");
+    }
+    const auto& outputs = parsed.values("-o");
+    if (std::find(outputs.begin(), outputs.end(), kStdStream) != outputs.end()) {
+        throw UsageError("'-o -' writes one output to stdout; split writes several");
     }
     if (parsed.has("-o") == parsed.has("--pattern")) {
         throw UsageError("give either one '-o OUT' per section or '--pattern PATTERN'");

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "cli/edit_support.h"
+#include "cli/streams.h"
 #include "edit/lengths.h"
 #include "edit/messages.h"
 #include "edit/tools/trim.h"
@@ -69,7 +70,7 @@ int runTrim(const Args& args, Io& io) {
     const bool windowLengths = parsed.has("--window-lengths");
     const double startSeconds = parseTime(parsed.value("--start").value_or("0"), "--start");
     const double endSeconds = parseTime(parsed.value("--end").value_or("0"), "--end");
-    const std::string output = requireValue(parsed, "-o");
+    OutputTarget output(requireValue(parsed, "-o"));
     const bool quiet = parsed.has("--quiet");
     const core::Mp3FileRecord scanned = scanInput(parsed.positionals().front());
     const edit::TagChoice tag = tagChoice(parsed, &scanned);
@@ -84,7 +85,7 @@ int runTrim(const Args& args, Io& io) {
                                               planLengthText(endSeconds, record, windowLengths));
 
     ArgsPrompter prompter(io, "trim");
-    prompter.add(output);
+    prompter.add(output.path());
     prompter.explainWith([&record, &start, &end](const edit::Message& refusal) -> std::string {
         const double ms = edit::readMilliseconds(start) + edit::readMilliseconds(end);
         if (refusal == edit::messages::trimTooBig) {
@@ -99,7 +100,7 @@ int runTrim(const Args& args, Io& io) {
         return kExitFailure;
     }
     edit::attachAnalysis(*job, frames);
-    return runAndReport(*job, io, "trim", quiet);
+    return output.finish(runAndReport(*job, output.reportIo(io), "trim", quiet), io);
 }
 
 }  // namespace

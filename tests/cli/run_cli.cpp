@@ -31,7 +31,13 @@ CliResult runCli(const std::vector<std::string>& args) {
     return runProgram(argv);
 }
 
-CliResult runProgram(std::vector<std::string> argv) {
+CliResult runCliWithInput(const std::vector<std::string>& args, const std::string& stdinPath) {
+    std::vector<std::string> argv = {TARVOLIN_CLI_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return runProgram(argv, stdinPath);
+}
+
+CliResult runProgram(std::vector<std::string> argv, const std::string& stdinPath) {
     TempDir dir;
     const std::string outPath = dir.file("stdout").string();
     const std::string errPath = dir.file("stderr").string();
@@ -43,7 +49,7 @@ CliResult runProgram(std::vector<std::string> argv) {
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 0, stdinPath.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0600);
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,

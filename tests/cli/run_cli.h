@@ -14,10 +14,12 @@ struct CliResult {
 };
 
 CliResult runCli(const std::vector<std::string>& args);
+// runCli with stdin read from a file.
+CliResult runCliWithInput(const std::vector<std::string>& args, const std::string& stdinPath);
 
 // Runs another program (looked up in PATH unless argv[0] holds a '/'), without a shell; exit
 // code 127 when it cannot be started.
-CliResult runProgram(std::vector<std::string> argv);
+CliResult runProgram(std::vector<std::string> argv, const std::string& stdinPath = "/dev/null");
 
 // The lines of text, without their line ends.
 std::vector<std::string> lines(const std::string& text);

@@ -106,6 +106,27 @@ TEST(Times, RefusalsSayWhatToChange) {
     EXPECT_FALSE(std::filesystem::exists(out));
 }
 
+// "-" reads the input from stdin and "-o -" writes the output to stdout, byte for byte as with
+// files, leaving no temporary file behind; several outputs cannot go to stdout.
+TEST(Streams, StdinAndStdoutGiveTheBytesOfFiles) {
+    TempDir dir;
+    const std::string in = data("lame_vbr_v2_44k_stereo.mp3");
+    const std::string file = dir.file("file.mp3").string();
+    ASSERT_EQ(runCli({"trim", in, "--from", "0.3", "--to", "1.7", "-o", file}).exitCode, 0);
+    const CliResult streamed =
+        runCliWithInput({"trim", "-", "--from", "0.3", "--to", "1.7", "-o", "-"}, in);
+    ASSERT_EQ(streamed.exitCode, 0) << streamed.err;
+    EXPECT_EQ(Bytes(streamed.out.begin(), streamed.out.end()), readFile(file));
+    const CliResult joined = runCli({"join", "-o", "-", in, in});
+    EXPECT_EQ(joined.exitCode, 0) << joined.err;
+    EXPECT_GT(joined.out.size(), 2 * readFile(in).size() - 1000);
+
+    EXPECT_EQ(runCli({"split", in, "--length", "1s", "-o", "-", "-o", "-"}).exitCode, 2);
+    EXPECT_EQ(runCliWithInput({"preview", "-", "--length", "1s", "-o", "-"}, "/dev/null").exitCode,
+              1);
+    EXPECT_TRUE(listing(dir.path()) == std::vector<std::string>{"file.mp3"});
+}
+
 // A batch takes the length in each file's own frames, and working on several files at once
 // writes the very same files.
 TEST(Times, BatchTakesEachFilesOwnFramesAndJobsChangeNothing) {
