@@ -84,30 +84,37 @@ private:
     FILE* saved_;
 };
 
-// libcue parses with the global state of bison and flex, so one sheet at a time. Its scanner
-// keeps its start condition from one parse to the next: after a sheet that ends in a bare TITLE,
-// the next one's first word would be that title. A line of one word ends every such condition,
-// so a throwaway parse of it comes first. messages gets what libcue reported on the sheet.
+// libcue leaks what it built of a sheet it fails on, so a line and a track after the sheet keep
+// it from failing wherever the sheet left it. The line ends any statement left half done (on an
+// error libcue skips to the next line break) and any start condition of libcue's scanner, which
+// would outlast the parse: after a sheet that ends in a bare TITLE, the next sheet's first word
+// would be that title. No quote in them can close one the sheet left open. A sheet whose end
+// libcue cannot read swallows the track instead, which shows in the count of tracks. INDEX 99
+// marks it.
+constexpr std::string_view kEndLine = "x\n";
+constexpr std::string_view kEndTrack = "TRACK 99 AUDIO\nINDEX 99 12345\n";
+constexpr long kEndMark = 12345;
+
+// libcue parses with the global state of bison and flex, so one sheet at a time. messages gets
+// what it reported.
 CdPtr parseWithLibcue(const std::string& text, std::string& messages) {
     static std::mutex mutex;
     const std::lock_guard lock(mutex);
     LibcueMessages& sink = LibcueMessages::instance();
     const StderrTo redirect(sink.stream());
-    cd_delete(cue_parse_string("x\n"));
-    sink.take();
     CdPtr cd(cue_parse_string(text.c_str()));
     messages = sink.take();
     return cd;
 }
 
 // libcue's messages, each once, without its line numbers (they are off) and the stray
-// characters it skipped.
+// characters it skipped. A line cut off at the end of what was kept is left out.
 std::string reasons(std::string_view messages) {
     std::string out;
-    while (!messages.empty()) {
-        const std::size_t end = std::min(messages.find('\n'), messages.size());
+    for (std::size_t end = messages.find('\n'); end != std::string_view::npos;
+         end = messages.find('\n')) {
         std::string_view line = messages.substr(0, end);
-        messages.remove_prefix(std::min(end + 1, messages.size()));
+        messages.remove_prefix(end + 1);
         line.remove_prefix(std::min(line.find_first_not_of("0123456789: "), line.size()));
         if (!line.empty() && !line.starts_with("bad character") &&
             out.find(line) == std::string::npos) {
@@ -133,18 +140,23 @@ CueTrack trackOf(const Track& track, const cue::TrackLines& lines) {
     out.file = text(track_get_filename(&track));
     out.index01 = track_get_index(&track, 1);
     out.line = out.index01 != -1 && lines.index01Line != 0 ? lines.index01Line : lines.trackLine;
+    if (out.index01 < -1) {  // an INDEX line the scan did not check overflowed libcue's int
+        throw CueError(lineText(out.line) + ": an INDEX time too large for libcue");
+    }
     return out;
 }
 
 // A FILE line between a track's TRACK and INDEX 01 lines (which keeps its pregap at the end of
-// the file before) gives that track its file in libcue, but not the tracks after it: libcue
-// gives them the file before. A track under the same FILE line as the one before it has its
-// file.
+// the file before) gives that track its file in libcue, but not the tracks after it under the
+// same FILE line: libcue gives them the file before.
 void fixFiles(std::vector<CueTrack>& tracks, const std::vector<cue::TrackLines>& lines) {
-    for (std::size_t i = 1; i < tracks.size(); ++i) {
-        if (lines[i].fileLine != 0 && lines[i].fileLine == lines[i - 1].fileLine) {
+    bool underInTrackFile = false;  // the track before stands under such a FILE line
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+        const bool sameFile = i > 0 && lines[i].fileLine == lines[i - 1].fileLine;
+        if (sameFile && underInTrackFile) {
             tracks[i].file = tracks[i - 1].file;
         }
+        underInTrackFile = lines[i].fileLine > lines[i].trackLine || (sameFile && underInTrackFile);
     }
     for (std::size_t i = 0; i < tracks.size(); ++i) {
         if (tracks[i].file.empty()) {
@@ -154,13 +166,15 @@ void fixFiles(std::vector<CueTrack>& tracks, const std::vector<cue::TrackLines>&
     }
 }
 
-CueSheet sheetOf(const Cd& cd, const std::vector<cue::TrackLines>& lines) {
-    const int count = cd_get_ntrack(&cd);
+CueSheet sheetOf(const Cd& cd, const std::vector<cue::TrackLines>& lines, bool endTrack) {
+    int count = cd_get_ntrack(&cd);
+    if (endTrack && (count == 0 || track_get_index(cd_get_track(&cd, count), 99) != kEndMark)) {
+        throw CueError("libcue cannot read it as a CUE sheet");
+    }
+    count -= endTrack ? 1 : 0;
     if (count != static_cast<int>(lines.size())) {
         throw CueError("libcue read " + std::to_string(count) + " tracks where the sheet has " +
-                       std::to_string(lines.size()) +
-                       " TRACK lines: look for a quote left open, or a TRACK line with no "
-                       "lines under it");
+                       std::to_string(lines.size()) + " TRACK lines: look for a quote left open");
     }
     CueSheet sheet;
     const Cdtext* album = cd_get_cdtext(&cd);
@@ -177,6 +191,12 @@ CueSheet sheetOf(const Cd& cd, const std::vector<cue::TrackLines>& lines) {
 
 }  // namespace
 
+// libcue 2.2.1 leaks the few KB it built of every sheet it fails to parse, out of our reach. The
+// end track keeps that rare; the sanitizers' leak check is told of it, for builds with it.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libcue.so\n";
+}
+
 CueSheet parseCueSheet(std::string_view bytes) {
     const std::string text = cue::utf8Text(bytes);
     const std::vector<cue::TrackLines> lines = cue::scanLines(text);
@@ -187,14 +207,18 @@ CueSheet parseCueSheet(std::string_view bytes) {
         throw CueError(lineText(lines[kMaxTracks].trackLine) + ": more than " +
                        std::to_string(kMaxTracks) + " tracks, the most libcue reads");
     }
+    // With 99 tracks there is no room for the end track: libcue would fold it into the 99th.
+    const bool endTrack = lines.size() < kMaxTracks;
+    const std::string sheet =
+        cue::libcueText(text).append(kEndLine).append(endTrack ? kEndTrack : "");
     std::string messages;
-    const CdPtr cd = parseWithLibcue(cue::libcueText(text), messages);
+    const CdPtr cd = parseWithLibcue(sheet, messages);
     if (!cd) {
         const std::string why = reasons(messages);
         throw CueError("libcue cannot read it as a CUE sheet" +
                        (why.empty() ? std::string{} : " (" + why + ")"));
     }
-    return sheetOf(*cd, lines);
+    return sheetOf(*cd, lines, endTrack);
 }
 
 CueSheet readCueSheet(const std::filesystem::path& path) {

@@ -128,9 +128,21 @@ std::string_view firstWord(std::string_view s) {
     return s.substr(0, s.find_first_of(kSpace));
 }
 
+// The line from its first character that may start one of libcue's words: libcue skips, with no
+// more than a message, anything else (lower case, most punctuation, bytes past ASCII such as a
+// stray BOM), so "\xFF INDEX 01 0" is an INDEX line to it.
+std::string_view lineStart(std::string_view line) {
+    const auto skipped = [](char c) {
+        return !(c >= 'A' && c <= 'Z') && !(c >= '0' && c <= '9') && c != '"' && c != '\'' &&
+               c != ':';
+    };
+    return line.substr(std::min<std::size_t>(
+        std::find_if_not(line.begin(), line.end(), skipped) - line.begin(), line.size()));
+}
+
 // What follows keyword when the line starts with it (libcue reads "TRACK01" as TRACK 01).
 std::optional<std::string_view> after(std::string_view line, std::string_view keyword) {
-    line = skipSpace(line);
+    line = lineStart(line);
     if (!line.starts_with(keyword)) {
         return std::nullopt;
     }
@@ -182,12 +194,76 @@ void checkFileType(std::string_view line, int number) {
     }
 }
 
-// A track without INDEX 01 gets the last FILE line before the next TRACK.
-void closeTrack(std::vector<TrackLines>& tracks, int fileLine) {
-    if (!tracks.empty() && tracks.back().index01Line == 0) {
-        tracks.back().fileLine = fileLine;
-    }
+// Whether libcue is to see the line: REM lines are emptied but for REM DATE and REM GENRE.
+bool keptForLibcue(std::string_view line) {
+    const auto rem = after(line, "REM");
+    return !rem || firstWord(*rem) == "DATE" || firstWord(*rem) == "GENRE";
 }
+
+// Reads the lines one by one into the tracks.
+class LineScan {
+public:
+    void line(std::string_view text, int number) {
+        if (const auto rest = after(text, "TRACK")) {
+            track(*rest, number);
+            return;
+        }
+        hasLines_ = hasLines_ || (!skipSpace(text).empty() && keptForLibcue(text));
+        if (const auto rest = after(text, "INDEX")) {
+            index(*rest, number);
+        } else if (after(text, "FILE")) {
+            checkFileType(text, number);
+            fileLine_ = number;
+        }
+    }
+
+    std::vector<TrackLines> tracks() {
+        closeTrack();
+        return std::move(tracks_);
+    }
+
+private:
+    void track(std::string_view rest, int number) {
+        const auto trackNumber = leadingNumber(rest);
+        if (!trackNumber) {
+            throw CueError("line " + std::to_string(number) + ": TRACK without a number");
+        }
+        closeTrack();
+        tracks_.push_back({.number = *trackNumber, .trackLine = number});
+        hasLines_ = false;
+    }
+
+    void index(std::string_view rest, int number) {
+        if (!timeFits(rest.substr(std::min(rest.find_first_not_of("0123456789"), rest.size())))) {
+            throw CueError("line " + std::to_string(number) +
+                           ": an INDEX time too large for libcue");
+        }
+        if (!tracks_.empty() && leadingNumber(rest) == 1) {
+            TrackLines& track = tracks_.back();
+            track.fileLine = track.index01Line == 0 ? fileLine_ : track.fileLine;
+            track.index01Line = number;
+        }
+    }
+
+    // Ends the last track, if any; one without INDEX 01 gets the last FILE line before the next
+    // TRACK. A track needs a line under it: libcue would take the next TRACK line for that line,
+    // or fail at the end of the sheet.
+    void closeTrack() {
+        if (tracks_.empty()) {
+            return;
+        }
+        TrackLines& last = tracks_.back();
+        if (!hasLines_) {
+            throw CueError("line " + std::to_string(last.trackLine) + ": TRACK " +
+                           std::to_string(last.number) + " has no lines under it");
+        }
+        last.fileLine = last.index01Line == 0 ? fileLine_ : last.fileLine;
+    }
+
+    std::vector<TrackLines> tracks_;
+    int fileLine_ = 0;       // the last FILE line so far
+    bool hasLines_ = false;  // the last track has a line under it
+};
 
 }  // namespace
 
@@ -214,9 +290,7 @@ std::string libcueText(std::string_view text) {
     std::string out;
     out.reserve(text.size() + 1);
     forEachLine(text, [&](std::string_view line, int) {
-        const auto rem = after(line, "REM");
-        const std::string_view word = rem ? firstWord(*rem) : std::string_view{};
-        if (!rem || word == "DATE" || word == "GENRE") {
+        if (keptForLibcue(line)) {
             out += line;
         }
         out += '\n';
@@ -225,34 +299,9 @@ std::string libcueText(std::string_view text) {
 }
 
 std::vector<TrackLines> scanLines(std::string_view text) {
-    std::vector<TrackLines> tracks;
-    int fileLine = 0;
-    forEachLine(text, [&](std::string_view line, int number) {
-        if (const auto rest = after(line, "TRACK")) {
-            const auto trackNumber = leadingNumber(*rest);
-            if (!trackNumber) {
-                throw CueError("line " + std::to_string(number) + ": TRACK without a number");
-            }
-            closeTrack(tracks, fileLine);
-            tracks.push_back({.number = *trackNumber, .trackLine = number});
-        } else if (const auto index = after(line, "INDEX")) {
-            if (!timeFits(index->substr(
-                    std::min(index->find_first_not_of("0123456789"), index->size())))) {
-                throw CueError("line " + std::to_string(number) +
-                               ": an INDEX time too large for libcue");
-            }
-            if (!tracks.empty() && leadingNumber(*index) == 1) {
-                TrackLines& track = tracks.back();
-                track.fileLine = track.index01Line == 0 ? fileLine : track.fileLine;
-                track.index01Line = number;
-            }
-        } else if (after(line, "FILE")) {
-            checkFileType(line, number);
-            fileLine = number;
-        }
-    });
-    closeTrack(tracks, fileLine);
-    return tracks;
+    LineScan scan;
+    forEachLine(text, [&](std::string_view line, int number) { scan.line(line, number); });
+    return scan.tracks();
 }
 
 }  // namespace tarvolin::media::cue

@@ -32,8 +32,8 @@ struct TrackLines {
 };
 
 // The TRACK lines in order, as libcue sees them: keywords in capitals at the start of a line.
-// Throws CueError for a TRACK line without a number, a FILE line of a type libcue refuses and an
-// INDEX time that would overflow libcue's arithmetic.
+// Throws CueError for a TRACK line without a number or without a line under it, a FILE line of a
+// type libcue refuses and an INDEX time that would overflow libcue's arithmetic.
 std::vector<TrackLines> scanLines(std::string_view text);
 
 }  // namespace tarvolin::media::cue

@@ -120,19 +120,22 @@ FILE "two.mp3" MP3
     INDEX 01 00:00:00
   TRACK 03 AUDIO
     INDEX 01 03:00:00
-FILE "three.mp3" MP3
   TRACK 04 AUDIO
+    INDEX 01 05:00:00
+FILE "three.mp3" MP3
+  TRACK 05 AUDIO
     INDEX 00 00:00:00
     INDEX 01 00:02:00
-  TRACK 05 AUDIO
+  TRACK 06 AUDIO
     INDEX 01 01:00:00
 )");
     EXPECT_EQ(asText(sheet.tracks),
               "1 one.mp3 0 @4\n"
               "2 two.mp3 0 @8\n"
               "3 two.mp3 13500 @10\n"
-              "4 three.mp3 150 @14\n"
-              "5 three.mp3 4500 @16\n");
+              "4 two.mp3 22500 @12\n"
+              "5 three.mp3 150 @16\n"
+              "6 three.mp3 4500 @18\n");
 }
 
 TEST(CueSheet, TellsATrackWithoutIndex01ByItsTrackLine) {
@@ -168,11 +171,24 @@ TEST(CueSheet, ATextCutByLibcueIsStillUtf8) {
     }
 }
 
-TEST(CueSheet, RefusesWhatIsNoSheetSaying) {
-    std::string tooMany = "FILE \"a.mp3\" MP3\n";
-    for (int i = 1; i <= 100; ++i) {
-        tooMany += "TRACK " + std::to_string(i) + " AUDIO\nINDEX 01 " + std::to_string(i) + "\n";
+// One FILE with n tracks, track i at frame i.
+std::string sheetOfTracks(int n) {
+    std::string sheet = "FILE \"a.mp3\" MP3\n";
+    for (int i = 1; i <= n; ++i) {
+        sheet += "TRACK " + std::to_string(i) + " AUDIO\nINDEX 01 " + std::to_string(i) + "\n";
     }
+    return sheet;
+}
+
+// 99 is the most a sheet holds, and all as many as libcue keeps apart.
+TEST(CueSheet, ReadsAllOf99Tracks) {
+    const CueSheet sheet = parseCueSheet(sheetOfTracks(99));
+    ASSERT_EQ(sheet.tracks.size(), 99u);
+    EXPECT_EQ(asText({sheet.tracks.back()}), "99 a.mp3 99 @199\n");
+}
+
+TEST(CueSheet, RefusesWhatIsNoSheetSaying) {
+    const std::string tooMany = sheetOfTracks(100);
     const struct {
         std::string bytes;
         const char* why;
@@ -183,7 +199,9 @@ TEST(CueSheet, RefusesWhatIsNoSheetSaying) {
                      "F\0I\0L\0E\0",
                      10),
          "UTF-16"},
-        {"FILE \"a.mp3\" MP3\nTRACK 01 AUDIO\n", "libcue cannot read it"},
+        {"FILE \"a.mp3\" MP3\nTRACK 01 AUDIO\n", "line 2: TRACK 1 has no lines under it"},
+        {"FILE \"a.mp3\" MP3\nTRACK 01 AUDIO\nREM COMMENT x\nTRACK 02 AUDIO\nINDEX 01 0\n",
+         "line 2: TRACK 1 has no lines under it"},
         {"file \"a.mp3\" mp3\ntrack 01 audio\nindex 01 00:00:00\n", "no TRACK line"},
         {"TRACK 01 AUDIO\nINDEX 01 00:00:00\n", "line 1: TRACK 1 comes before any FILE"},
         {"FILE \"a.ogg\" OGG\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n", "line 1: a FILE line"},
@@ -191,6 +209,8 @@ TEST(CueSheet, RefusesWhatIsNoSheetSaying) {
         {"FILE \"a.mp3\" MP3\nTRACK 01 AUDIO\nTITLE \"open\nTRACK 02 AUDIO\nTITLE \"x\"\n",
          "2 TRACK lines"},
         {"FILE \"a.mp3\" MP3\nTRACK 01 AUDIO\nINDEX 01 99999999:00:00\n",
+         "line 3: an INDEX time too large"},
+        {"FILE \"a.mp3\" MP3\nTRACK 01 AUDIO\n\xFF INDEX 01 99999999:00:00\n",
          "line 3: an INDEX time too large"},
         {tooMany, "line 200: more than 99 tracks"},
     };
@@ -209,10 +229,12 @@ TEST(CueSheet, RefusesWhatIsNoSheetSaying) {
 // command must not change how the next one reads.
 TEST(CueSheet, ASheetLeavesNothingBehindForTheNext) {
     const std::string good = "FILE \"a.mp3\" MP3\nTRACK 01 AUDIO\nINDEX 01 00:00:05\n";
-    for (const char* tail : {"TITLE", "TITLE\n", "REM DATE\n", "REM GENRE\n"}) {
-        SCOPED_TRACE(tail);
+    const std::string before[] = {good + "TITLE", good + "TITLE\n", good + "REM DATE\n",
+                                  good + "REM GENRE\n", sheetOfTracks(99) + "TITLE\n"};
+    for (const std::string& sheet : before) {
+        SCOPED_TRACE(sheet.substr(sheet.size() - 10));
         try {
-            parseCueSheet(good + tail);
+            parseCueSheet(sheet);
         } catch (const CueError&) {
         }
         EXPECT_EQ(asText(parseCueSheet(good).tracks), "1 a.mp3 5 @3\n");
