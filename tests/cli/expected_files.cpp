@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace tarvolin::test {
@@ -18,14 +19,16 @@ std::vector<std::string> splitTabs(const std::string& line) {
     return fields;
 }
 
-}  // namespace
+using Row = std::function<const std::string&(const std::string& column)>;
 
-std::vector<ExpectedFile> expectedFiles() {
-    const auto tsv = std::filesystem::path(TARVOLIN_TEST_DATA) / "expected.tsv";
+// Calls onRow for every row of tests/data/NAME, a TSV file whose first line that is no
+// comment names its columns.
+void readTsv(const std::string& name, const std::function<void(const Row&)>& onRow) {
+    const auto tsv = std::filesystem::path(TARVOLIN_TEST_DATA) / name;
     std::ifstream in(tsv);
     EXPECT_TRUE(in) << "cannot read " << tsv;
-    std::vector<ExpectedFile> files;
     std::vector<std::string> columns;
+    int rows = 0;
     for (std::string line; std::getline(in, line);) {
         if (line.empty() || line.front() == '#') {
             continue;
@@ -36,17 +39,44 @@ std::vector<ExpectedFile> expectedFiles() {
             continue;
         }
         if (fields.size() != columns.size()) {
-            ADD_FAILURE() << "expected.tsv: " << fields.size() << " fields in: " << line;
+            ADD_FAILURE() << name << ": " << fields.size() << " fields in: " << line;
             continue;
         }
-        const auto at = [&](const std::string& name) -> const std::string& {
+        onRow([&](const std::string& column) -> const std::string& {
             for (std::size_t i = 0; i < columns.size(); ++i) {
-                if (columns[i] == name) {
+                if (columns[i] == column) {
                     return fields[i];
                 }
             }
-            throw std::runtime_error("expected.tsv has no column " + name);
-        };
+            throw std::runtime_error(name + " has no column " + column);
+        });
+        ++rows;
+    }
+    EXPECT_GT(rows, 0) << tsv << " lists no files";
+}
+
+// "sound:0.0000-3.0691 silence:3.0691-5.0691 ..."
+std::vector<AlbumPart> albumParts(const std::string& text) {
+    std::vector<AlbumPart> parts;
+    std::istringstream in(text);
+    for (std::string word; in >> word;) {
+        const std::size_t colon = word.find(':');
+        const std::size_t dash = word.find('-', colon);
+        if (colon == std::string::npos || dash == std::string::npos) {
+            throw std::runtime_error("album.tsv: no KIND:START-END: " + word);
+        }
+        parts.push_back({.kind = word.substr(0, colon),
+                         .start = std::stod(word.substr(colon + 1, dash - colon - 1)),
+                         .end = std::stod(word.substr(dash + 1))});
+    }
+    return parts;
+}
+
+}  // namespace
+
+std::vector<ExpectedFile> expectedFiles() {
+    std::vector<ExpectedFile> files;
+    readTsv("expected.tsv", [&files](const Row& at) {
         ExpectedFile f;
         f.file = at("file");
         f.size = std::stoll(at("size"));
@@ -63,8 +93,16 @@ std::vector<ExpectedFile> expectedFiles() {
         f.id3v2 = at("id3v2") == "1";
         f.id3v1 = at("id3v1") == "1";
         files.push_back(f);
-    }
-    EXPECT_FALSE(files.empty()) << tsv << " lists no files";
+    });
+    return files;
+}
+
+std::vector<AlbumFile> albumFiles() {
+    std::vector<AlbumFile> files;
+    readTsv("album.tsv", [&files](const Row& at) {
+        files.push_back(
+            {.file = at("file"), .sheet = at("sheet"), .parts = albumParts(at("parts"))});
+    });
     return files;
 }
 

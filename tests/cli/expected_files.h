@@ -1,7 +1,8 @@
 #pragma once
 
 // The real encoder-made files in tests/data and what ffprobe and mpg123 said about them when
-// tests/data/make-fixtures made them (expected.tsv).
+// tests/data/make-fixtures made them (expected.tsv); where the album files' passages and the
+// silences between them lie (album.tsv).
 
 #include <cstdint>
 #include <filesystem>
@@ -31,5 +32,27 @@ struct ExpectedFile {
 
 // Every row of expected.tsv; fails the calling test (and returns nothing) when it is unreadable.
 std::vector<ExpectedFile> expectedFiles();
+
+// A stretch of an album file: "sound" (a passage), "silence" (digital zero) or "hiss", in
+// seconds from its first audio frame.
+struct AlbumPart {
+    std::string kind;
+    double start = 0;
+    double end = 0;
+};
+
+struct AlbumFile {
+    std::string file;
+    std::string sheet;  // its CUE sheet, in tests/data
+    std::vector<AlbumPart> parts;
+
+    std::filesystem::path path() const { return std::filesystem::path(TARVOLIN_TEST_DATA) / file; }
+    std::filesystem::path sheetPath() const {
+        return std::filesystem::path(TARVOLIN_TEST_DATA) / sheet;
+    }
+};
+
+// Every row of album.tsv; fails the calling test (and returns nothing) when it is unreadable.
+std::vector<AlbumFile> albumFiles();
 
 }  // namespace tarvolin::test

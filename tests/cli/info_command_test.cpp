@@ -40,9 +40,13 @@ struct PanelCase {
 
 // Header fields are those of the frame where the search for the audio stopped: for a file that
 // opens with an encoder's Xing or Info frame, that frame's header.
-constexpr std::array<PanelCase, 16> kPanelCases = {{
+constexpr std::array<PanelCase, 18> kPanelCases = {{
     {"ffmpeg_cbr96_id3v2.mp3", "MPEG Version 1 Layer III", "96 kbps", "44.1 kHz", "78", "2 secs",
      "Stereo", "Intensity OFF MS OFF", "No", "No", "No"},
+    {"lame_album_cbr16_16k_mono.mp3", "MPEG Version 2 Layer III", "16 kbps", "16 kHz", "741",
+     "19 secs", "Single Channel (Mono)", "Intensity OFF MS OFF", "No", "Yes", "No"},
+    {"lame_album_vbr6_16k_mono.mp3", "MPEG Version 2 Layer III", "VBR", "16 kHz", "741", "19 secs",
+     "Single Channel (Mono)", "Intensity OFF MS OFF", "No", "Yes", "No"},
     {"lame_cbr128_44k_stereo.mp3", "MPEG Version 1 Layer III", "128 kbps", "44.1 kHz", "78",
      "2 secs", "Joint Stereo (Stereo)", "Intensity OFF MS OFF", "No", "Yes", "No"},
     {"lame_cbr16_8k_mpeg25_mono.mp3", "MPEG Version 2.5 Layer III", "16 kbps", "8 kHz", "30",
