@@ -8,6 +8,7 @@
 
 #include "core/frame_analysis.h"
 #include "core/frame_header.h"
+#include "core/lame_tag.h"
 #include "core/levels.h"
 #include "core/mp3_file.h"
 #include "core/side_info.h"
@@ -54,6 +55,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     checkRecord(record, static_cast<std::int64_t>(size));
+    FUZZ_CHECK(record.encoderFrameStart == 0 || record.encoderFrameStart < record.audioStart);
+    // The LAME extension's fields fit their 12 bits, whatever the bytes.
+    if (const auto gap = core::encoderGap(record)) {
+        FUZZ_CHECK(gap->delay >= 0 && gap->delay < 4096 && gap->padding >= 0 &&
+                   gap->padding < 4096);
+    }
     core::FrameIndex index;
     core::NoProgress progress;
     const std::int64_t count = core::analyseFrames(record, index, progress);

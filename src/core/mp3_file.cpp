@@ -156,6 +156,7 @@ bool findFirstFrame(ByteReader& reader, Mp3FileRecord& record, FrameHeader& firs
                     record.frameCount = bigEndian32(reader.bytesAt(pos + 36 + 14, 4));
                 }
                 record.audioStart = pos + length;
+                record.encoderFrameStart = pos;
                 record.leadingDataStart = record.audioStart;
                 return true;
             }

@@ -26,6 +26,8 @@ struct Mp3FileRecord {
     int modeExtension = 0;
     std::int64_t audioStart = 0;
     std::int64_t audioEnd = 0;
+    // 1-based position of the Xing, Info or VBRI frame in front of the audio; 0 for none.
+    std::int64_t encoderFrameStart = 0;
     bool hasId3v1 = false;
     bool hasId3v2 = false;
     std::string title{};  // tag texts in UTF-8
