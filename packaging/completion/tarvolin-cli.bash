@@ -26,7 +26,7 @@ _tarvolin_cli_dirs() {
 _tarvolin_cli_takes_value() {
     case $1 in
         --start|--end|--from|--to|--length|--at|--threshold|--min-silence|--min-track) ;;
-        --pattern|--step|--source|--output|-o|--join-file|--cue) ;;
+        --pattern|--step|--source|--output|-o|--join-file|--cue|--jobs) ;;
         --title|--artist|--album|--year|--comment|--genre|--track) ;;
         *) return 1 ;;
     esac
@@ -64,7 +64,9 @@ _tarvolin_cli() {
                      --output $tag" ;;
         join) options="-o --output --allow-mixed $tag" ;;
         preview) options="--length --window-lengths -o --output $tag" ;;
-        batch) options="--source --output --join-file --length --copy-tags $tag" ;;
+        batch)
+            options="--source --output --join-file --length --copy-tags --jobs --window-lengths
+                     $tag" ;;
         dump-data) options='-o --output -q --quiet' ;;
         levels) options='--step --fast --json -q --quiet' ;;
         *) return ;;
