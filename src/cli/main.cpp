@@ -27,8 +27,10 @@ void printOverview(std::ostream& out) {
         << "  -h, --help     show this help; '" << kProgramName
         << " COMMAND --help' shows a command's own\n"
         << "  --version      show the version\n"
+        << "\nTimes take [[hh:]mm:]ss[.fff], 90s, 1500ms or digits for milliseconds. '-' as the\n"
+           "input file reads stdin; '-o -' writes the one output to stdout.\n"
         << "\nExit status: 0 done, 1 refused or failed (not MPEG audio, I/O error), 2 usage "
-           "error.\n";
+           "error,\n128 + N when stopped by signal N.\n";
 }
 
 int usageError(Io& io, std::string_view context, std::string_view text) {
