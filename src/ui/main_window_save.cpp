@@ -211,6 +211,16 @@ void MainWindow::saveEnded(const edit::RunResult& result, const RunInfo& info) {
         desktop_.message(QStringLiteral("Not written:"), fromUtf8(edit::messages::saveErrorTitle),
                          MessageIcon::Information, skippedLines(result.skipped));
     }
+    // What was written otherwise than asked (a tag that could not be kept as asked), which the
+    // user would not notice in the files.
+    if (!result.warnings.empty() && result.outcome == edit::Outcome::done) {
+        QStringList lines;
+        for (const std::string& warning : result.warnings) {
+            lines << fromUtf8(warning);
+        }
+        desktop_.message(QStringLiteral("Written, but not quite as asked:"),
+                         QStringLiteral("Rodorir Udirar: Save"), MessageIcon::Information, lines);
+    }
     if (!info.play) {
         showWritten(result.written);
     }

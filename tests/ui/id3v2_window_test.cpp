@@ -35,6 +35,25 @@ protected:
     }
 };
 
+// A tag the outputs cannot have as asked is said so, not only copied quietly.
+TEST_F(Id3v2WindowTest, ASaveThatCouldNotKeepTheTagAsAskedSaysSo) {
+    Bytes tag = tarvolin::test::id3v2(30);
+    tag[3] = 9;  // ID3v2.9: no reader takes it, so it is copied as it is
+    open(write("odd.mp3", tarvolin::test::concat({tag, tarvolin::test::cbrStream(100).bytes})));
+    find<QCheckBox>("id3v2check1")->setChecked(true);
+    trigger("menuToolsPreview");
+    find<QLineEdit>("PreviewTextSec")->setText("1000");
+    desktop.saveAnswers.push_back(pathOf("out.mp3"));
+    click("PreviewButtonSave");
+    waitForRun();
+    ASSERT_EQ(desktop.messages.size(), 1u);
+    EXPECT_EQ(desktop.messages[0].text, "Written, but not quite as asked:");
+    EXPECT_EQ(desktop.messages[0].details,
+              QStringList{"odd.mp3: its ID3v2 tag cannot be read; copied as it is"});
+    const Bytes out = readBytes(pathOf("out.mp3"));
+    EXPECT_EQ(Bytes(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(tag.size())), tag);
+}
+
 bool startsWithId3(const Bytes& b) {
     return b.size() > 10 && b[0] == 'I' && b[1] == 'D' && b[2] == '3';
 }
