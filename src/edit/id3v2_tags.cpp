@@ -185,14 +185,7 @@ std::function<std::vector<std::uint8_t>()> FrontTag::forSection(
         return [bytes = bytes_] { return *bytes; };
     }
     media::Id3v2Changes changes = changes_;
-    for (auto field :
-         {&media::Id3v2Changes::title, &media::Id3v2Changes::artist, &media::Id3v2Changes::album,
-          &media::Id3v2Changes::year, &media::Id3v2Changes::comment, &media::Id3v2Changes::genre,
-          &media::Id3v2Changes::track}) {
-        if (texts.*field) {
-            changes.*field = texts.*field;
-        }
-    }
+    changes.setTextsFrom(texts);
     changes.dropLength = true;
     return [bytes = bytes_, changes] {
         const std::vector<std::uint8_t> none;

@@ -182,6 +182,16 @@ bool Id3v2Changes::setsText() const {
     return title || artist || album || year || comment || genre || track;
 }
 
+void Id3v2Changes::setTextsFrom(const Id3v2Changes& over, bool keepOnEmpty) {
+    for (auto field :
+         {&Id3v2Changes::title, &Id3v2Changes::artist, &Id3v2Changes::album, &Id3v2Changes::year,
+          &Id3v2Changes::comment, &Id3v2Changes::genre, &Id3v2Changes::track}) {
+        if (over.*field && !(keepOnEmpty && (over.*field)->empty())) {
+            this->*field = over.*field;
+        }
+    }
+}
+
 std::optional<Id3v2Info> readId3v2(std::span<const std::uint8_t> bytes) {
     silenceTagLib();
     if (!startsWithId3(bytes)) {

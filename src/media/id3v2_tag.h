@@ -51,6 +51,9 @@ struct Id3v2Changes {
     bool dropLength = false;    // remove TLEN: the length of another file
     // Whether anything is set in UTF-8 (and so the tag is written as ID3v2.4).
     bool setsText() const;
+    // Every text that over sets, set here too; with keepOnEmpty, an empty text of over leaves
+    // this one's as it is instead of removing the frame.
+    void setTextsFrom(const Id3v2Changes& over, bool keepOnEmpty = false);
 };
 
 // The tag at tag[0] (none when tag is empty: a new tag) with changes made, rendered as the

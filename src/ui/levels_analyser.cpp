@@ -38,7 +38,8 @@ LevelsAnalyser::~LevelsAnalyser() {
     stop();
 }
 
-void LevelsAnalyser::start(const core::Mp3FileRecord& record, double stepSeconds) {
+void LevelsAnalyser::start(const core::Mp3FileRecord& record, double stepSeconds,
+                           bool decodedOnly) {
     cancel();
     auto run = std::make_unique<Run>();
     run->id = ++lastId_;
@@ -56,7 +57,8 @@ void LevelsAnalyser::start(const core::Mp3FileRecord& record, double stepSeconds
             },
             Qt::QueuedConnection);
     };
-    run->thread = QThread::create([progress = run->progress, tell, record, stepSeconds] {
+    const bool rough = !decodedOnly && record.layerIndex == core::mpeg::layer3;
+    run->thread = QThread::create([progress = run->progress, tell, record, stepSeconds, rough] {
         auto last = std::chrono::steady_clock::now() - kTellEvery;  // the first is told at once
         const auto growing = [&](bool decoded) {
             return [&, decoded](const core::Levels& levels) {
@@ -68,7 +70,7 @@ void LevelsAnalyser::start(const core::Mp3FileRecord& record, double stepSeconds
             };
         };
         try {
-            if (record.layerIndex == core::mpeg::layer3) {
+            if (rough) {
                 tell(core::roughLevels(record, stepSeconds, *progress, growing(false)), false, true,
                      {});
             }

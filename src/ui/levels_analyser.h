@@ -22,9 +22,10 @@ public:
     explicit LevelsAnalyser(QObject* parent = nullptr);
     ~LevelsAnalyser() override;  // stops every measure and waits for it
 
-    // Measures record in steps of stepSeconds. A measure still going is cancelled first, and
-    // nothing more is heard of it.
-    void start(const core::Mp3FileRecord& record, double stepSeconds);
+    // Measures record in steps of stepSeconds; decodedOnly skips the rough levels, for a caller
+    // that waits for the decoded ones. A measure still going is cancelled first, and nothing
+    // more is heard of it.
+    void start(const core::Mp3FileRecord& record, double stepSeconds, bool decodedOnly = false);
     // Cancels the measure going on, as start does.
     void cancel();
     // Cancels every measure and waits until all have ended.

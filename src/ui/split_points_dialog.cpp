@@ -119,7 +119,7 @@ SplitPointsDialog::SplitPointsDialog(Mode mode, SplitPointsInput input, Desktop&
                     frameDb_ = levels.dB;
                     findSilences();
                 });
-        levels_->start(input_.record, core::frameSeconds(input_.record));
+        levels_->start(input_.record, core::frameSeconds(input_.record), true);
     } else {
         status_->setText(QStringLiteral("Choose the CUE sheet of this file."));
     }

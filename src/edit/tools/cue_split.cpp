@@ -46,7 +46,6 @@ CueSplit cueSections(const media::CueSheet& sheet, std::string_view fileName, do
     const double duration = static_cast<double>(frames) * frameSeconds;
     CueSplit split;
     const media::CueTrack* before = nullptr;
-    std::vector<std::int64_t> boundaries;
     for (const media::CueTrack& track : sheet.tracks) {
         if (std::filesystem::path(track.file).filename() != fileName) {
             continue;
@@ -65,10 +64,9 @@ CueSplit cueSections(const media::CueSheet& sheet, std::string_view fileName, do
                               clockText(duration) + ")");
         }
         const std::int64_t boundary = boundaryAt(seconds, frameSeconds);
-        if (!boundaries.empty() && boundary <= boundaries.back()) {
+        if (!split.sections.empty() && boundary < split.sections.back().first) {
             refuse(track, "begins less than a frame after the track before it");
         }
-        boundaries.push_back(boundary);
         split.sections.push_back({.first = boundary + 1, .texts = trackTexts(sheet, track)});
         split.numbers.push_back(track.number);
         before = &track;

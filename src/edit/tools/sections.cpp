@@ -44,14 +44,7 @@ media::Id3v2Changes sectionTexts(const media::Id3v2Changes& base, const media::I
                                  std::int64_t k, std::int64_t n) {
     media::Id3v2Changes texts = base;
     texts.track = std::to_string(k) + "/" + std::to_string(n);
-    for (auto field :
-         {&media::Id3v2Changes::title, &media::Id3v2Changes::artist, &media::Id3v2Changes::album,
-          &media::Id3v2Changes::year, &media::Id3v2Changes::comment, &media::Id3v2Changes::genre,
-          &media::Id3v2Changes::track}) {
-        if (own.*field && !(own.*field)->empty()) {
-            texts.*field = own.*field;
-        }
-    }
+    texts.setTextsFrom(own, true);
     return texts;
 }
 
